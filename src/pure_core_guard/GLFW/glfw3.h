@@ -1,0 +1,1 @@
+#error "the pure core is plain C++ over glm: no GL or GLFW here"

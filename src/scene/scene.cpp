@@ -1,0 +1,47 @@
+#include "scene/scene.h"
+
+#include <glad/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "camera/camera.h"
+#include "scene/world_pass.h"
+
+void drawBall(const SceneResources& resources, const Ball& ball, const glm::mat4& view,
+              const glm::mat4& projection) {
+    const glm::mat4 model = glm::translate(glm::mat4(1.0f), ball.Position);
+    resources.shader.setMat4("mvp", (projection * view) * model);
+    glBindVertexArray(resources.sphere.VertexArray);
+    if (!resources.sphere.Indices.empty()) {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(resources.sphere.Indices.size()), GL_UNSIGNED_INT,
+                       nullptr);
+    }
+}
+
+void drawScene(const SceneResources& resources, const Ball& ball) {
+    const Textures& textures = resources.textures;
+    resources.shader.use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures.ContainerTexture);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, textures.FaceTexture);
+
+    const glm::mat4 view = camera.GetViewMatrix();
+    const float aspect = static_cast<float>(textures.ImageWidth) / static_cast<float>(textures.ImageHeight);
+    const glm::mat4 projection = glm::perspective(glm::radians(camera.Fov), aspect, 0.1f, 100.0f);
+
+    drawBall(resources, ball, view, projection);
+
+    glBindVertexArray(resources.quad.VertexArray);
+    const glm::mat4 projectionView = projection * view;  // the same for every quad of the frame
+    walkWorld(
+        worldMap,
+        [&](int, int, CellTexture texture) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, texture == CellTexture::Container ? textures.ContainerTexture
+                                                                           : textures.FaceTexture);
+        },
+        [&](int, int, QuadKind, const glm::mat4& model) {
+            resources.shader.setMat4("mvp", projectionView * model);
+            glDrawElements(GL_TRIANGLES, kQuadIndexCount, GL_UNSIGNED_INT, nullptr);
+        });
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "render/quad_mesh.h"
+#include "render/shader.h"
+#include "render/sphere.h"
+#include "render/textures.h"
+#include "scene/ball.h"
+
+// Everything a frame draws with, made once at start-up and held by main.
+struct SceneResources {
+    Shader& shader;
+    const QuadMesh& quad;
+    const SphereMesh& sphere;
+    const Textures& textures;
+};
+
+// One frame of the scene: the shader made current, the crate on unit 0 and the face on unit 1, the ball,
+// then the maze cell by cell, each quad with its own "mvp" upload and draw. Seen from the global camera.
+void drawScene(const SceneResources& resources, const Ball& ball);
+
+// The ball at its position, with the frame's view and projection; leaves the sphere's vertex array bound.
+void drawBall(const SceneResources& resources, const Ball& ball, const glm::mat4& view, const glm::mat4& projection);

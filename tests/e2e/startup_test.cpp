@@ -1,0 +1,78 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "files.h"
+#include "program_run.h"
+#include "xserver.h"
+
+namespace {
+
+void placeAllAssets(const TempDir& root) {
+    for (const std::string& name : kAssetNames) root.copyAsset(name);
+}
+
+// Without a usable window the program says so, with no line break, and exits with -1.
+TEST(Startup, NoWindowMeansTheFixedMessageAndStatus255) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    struct Case {
+        const char* name;
+        std::string display;
+        std::vector<std::pair<std::string, std::string>> environment;
+    };
+    const Case cases[] = {
+        {"no display at all", "", {}},
+        {"a display that does not exist", ":4093", {}},
+        {"a driver without GL 3.3 core", server.display(), {{"MESA_GL_VERSION_OVERRIDE", "3.2"}}},
+    };
+    for (const Case& c : cases) {
+        TempDir root;
+        placeAllAssets(root);
+        ProgramRun run(c.display, root, c.environment);
+        EXPECT_EQ(run.wait(), 255) << c.name;
+        EXPECT_EQ(run.output(), "failed to create window") << c.name;
+    }
+}
+
+TEST(Startup, WindowAppearsAndRunsUntilAskedToClose) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    placeAllAssets(root);
+    ProgramRun run(server.display(), root);
+    const std::string window = run.waitForWindow();
+    ASSERT_FALSE(window.empty());
+
+    const CommandResult geometry = runCommand({"xdotool", "getwindowgeometry", window}, server.display());
+    EXPECT_NE(geometry.output.find("Geometry: 800x600"), std::string::npos) << geometry.output;
+    const CommandResult name = runCommand({"xdotool", "getwindowname", window}, server.display());
+    EXPECT_EQ(name.output, "testing open gl\n");
+
+    // The frame loop keeps going until the close request.
+    ASSERT_TRUE(run.waitForFrames(100));
+    sleepSeconds(0.5);
+    EXPECT_TRUE(run.running());
+    const std::size_t before = parseTrace(run.output()).size();
+    ASSERT_TRUE(run.waitForFrames(before + 100));
+    EXPECT_EQ(run.quit(), 0);
+    bool wellFormed = false;
+    parseTrace(run.output(), &wellFormed);
+    EXPECT_TRUE(wellFormed) << "nothing but whole trace blocks on standard output";
+}
+
+// A close request from the window system (the close button) ends the loop like ESC.
+TEST(Startup, WindowManagerCloseEndsWithStatus0) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    placeAllAssets(root);
+    ProgramRun run(server.display(), root);
+    const std::string window = run.waitForWindow();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(run.waitForFrames(10));
+    ASSERT_EQ(runCommand({MAZEWALK_CLOSE_WINDOW, window}, server.display()).status, 0);
+    EXPECT_EQ(run.wait(), 0);
+}
+
+}  // namespace

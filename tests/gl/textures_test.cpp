@@ -1,0 +1,220 @@
+#include <string>
+#include <vector>
+
+#include <stb_image.h>
+
+#include "files.h"
+#include "gl_context.h"
+#include "render/textures.h"
+
+namespace {
+
+// Samples a texture at one texture coordinate by drawing it over the whole viewport.
+class Sampler {
+public:
+    Sampler() {
+        const char* vs = "#version 330 core\n"
+                         "void main() { vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);\n"
+                         "  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0); }\n";
+        const char* fs = "#version 330 core\nuniform sampler2D tex; uniform vec2 uv; out vec4 colour;\n"
+                         "void main() { colour = textureLod(tex, uv, 0.0); }\n";
+        program_ = glCreateProgram();
+        for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+            const GLuint s = glCreateShader(type);
+            glShaderSource(s, 1, &source, nullptr);
+            glCompileShader(s);
+            glAttachShader(program_, s);
+        }
+        glLinkProgram(program_);
+        glGenVertexArrays(1, &vertexArray_);
+    }
+
+    Pixel sample(GLuint texture, float u, float v) const {
+        glUseProgram(program_);
+        glBindVertexArray(vertexArray_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glUniform1i(glGetUniformLocation(program_, "tex"), 0);
+        glUniform2f(glGetUniformLocation(program_, "uv"), u, v);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        return readPixel(400, 300);
+    }
+
+private:
+    GLuint program_ = 0;
+    GLuint vertexArray_ = 0;
+};
+
+// 5 x 3 pixels, rows from the top of the picture: blue, green, red; each pixel given `channels` values.
+std::vector<unsigned char> rowsPicture(int channels) {
+    const unsigned char rows[3][4] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}};
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            if (channels >= 3) {
+                pixels.insert(pixels.end(), rows[y], rows[y] + channels);
+            } else {
+                pixels.push_back(static_cast<unsigned char>(rows[y][0] | rows[y][1] >> 1));  // gray levels
+                if (channels == 2) pixels.push_back(200);
+            }
+        }
+    }
+    return pixels;
+}
+
+enum class File { Real, Missing, Truncated, Rgb5x3Png, Rgb5x3Jpg, Gray5x3, GrayAlpha5x3, Rgba5x3 };
+
+void place(const TempDir& dir, const std::string& name, File file) {
+    switch (file) {
+    case File::Real: dir.copyAsset(name); break;
+    case File::Missing: break;
+    case File::Truncated: dir.write(name, readFile(assetPath(name)).substr(0, 300)); break;
+    case File::Rgb5x3Png: dir.write(name, encodePng(5, 3, 3, rowsPicture(3))); break;
+    case File::Rgb5x3Jpg: dir.write(name, encodeJpg(5, 3, 3, rowsPicture(3))); break;
+    case File::Gray5x3: dir.write(name, encodePng(5, 3, 1, rowsPicture(1))); break;
+    case File::GrayAlpha5x3: dir.write(name, encodePng(5, 3, 2, rowsPicture(2))); break;
+    case File::Rgba5x3: dir.write(name, encodePng(5, 3, 4, rowsPicture(4))); break;
+    }
+}
+
+struct TextureCase {
+    const char* name;
+    File container;
+    File face;
+    int failures;  // "Failed to load texture" lines
+    int width, height;
+};
+
+void PrintTo(const TextureCase& c, std::ostream* os) { *os << c.name; }
+
+class TextureFiles : public GlTest, public ::testing::WithParamInterface<TextureCase> {};
+
+TEST_P(TextureFiles, ReportFailuresAndKeepTheLastDecodedSize) {
+    const TextureCase& c = GetParam();
+    TempDir dir;
+    place(dir, "container.jpg", c.container);
+    place(dir, "awesomeface.png", c.face);
+    testing::internal::CaptureStdout();
+    const Textures t = loadTextures(dir.file("container.jpg").c_str(), dir.file("awesomeface.png").c_str());
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    std::string expected;
+    for (int k = 0; k < c.failures; ++k) expected += "Failed to load texture\n";
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(t.ImageWidth, c.width);
+    EXPECT_EQ(t.ImageHeight, c.height);
+    EXPECT_NE(t.ContainerTexture, 0u);
+    EXPECT_NE(t.FaceTexture, t.ContainerTexture);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // A texture whose image did not decode has no image and samples as opaque black.
+    const Sampler sampler;
+    const bool containerFailed = c.container == File::Missing || c.container == File::Truncated;
+    const bool faceFailed = c.face == File::Missing || c.face == File::Truncated;
+    const Pixel container = sampler.sample(t.ContainerTexture, 0.5f, 0.5f);
+    const Pixel face = sampler.sample(t.FaceTexture, 0.5f, 0.5f);
+    if (containerFailed) {
+        EXPECT_EQ(container.r + container.g + container.b, 0);
+        EXPECT_EQ(container.a, 255);
+    }
+    if (faceFailed) {
+        EXPECT_EQ(face.r + face.g + face.b, 0);
+        EXPECT_EQ(face.a, 255);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextureFiles,
+    ::testing::Values(TextureCase{"BothPresent", File::Real, File::Real, 0, 512, 384},
+                      TextureCase{"FaceMissing", File::Real, File::Missing, 1, 512, 512},
+                      TextureCase{"ContainerMissing", File::Missing, File::Real, 1, 512, 384},
+                      TextureCase{"BothMissingKeepTheWindowsAspect", File::Missing, File::Missing, 2, 800, 600},
+                      TextureCase{"ContainerTruncated", File::Truncated, File::Real, 1, 512, 384},
+                      TextureCase{"FaceTruncated", File::Real, File::Truncated, 1, 512, 512},
+                      TextureCase{"OddWidthJpegAndRgbFace", File::Rgb5x3Jpg, File::Rgb5x3Png, 0, 5, 3},
+                      TextureCase{"GrayAndGrayAlpha", File::Gray5x3, File::GrayAlpha5x3, 0, 5, 3},
+                      TextureCase{"RgbaContainer", File::Rgba5x3, File::Gray5x3, 0, 5, 3}),
+    [](const ::testing::TestParamInfo<TextureCase>& info) { return std::string(info.param.name); });
+
+// Whatever the decoded channel count and row length, each texture holds the picture's pixels, bottom row
+// first, and samples opaque: v = 0 is the bottom of the picture.
+struct LayoutCase {
+    const char* name;
+    File file;
+    bool asFace;
+    Pixel bottom, top;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class TextureLayout : public GlTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(TextureLayout, BottomRowFirstAndOpaque) {
+    const LayoutCase& c = GetParam();
+    TempDir dir;
+    place(dir, c.asFace ? "awesomeface.png" : "container.jpg", c.file);
+    testing::internal::CaptureStdout();
+    const Textures t = loadTextures(dir.file("container.jpg").c_str(), dir.file("awesomeface.png").c_str());
+    testing::internal::GetCapturedStdout();
+    const GLuint texture = c.asFace ? t.FaceTexture : t.ContainerTexture;
+
+    glBindTexture(GL_TEXTURE_2D, texture);
+    std::vector<unsigned char> stored(5 * 3 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, stored.data());
+    for (int x = 0; x < 5; ++x) {
+        const unsigned char* bottom = &stored[static_cast<std::size_t>(x) * 3];
+        const unsigned char* top = &stored[static_cast<std::size_t>(2 * 5 + x) * 3];
+        EXPECT_NEAR(bottom[0], c.bottom.r, 8) << x;
+        EXPECT_NEAR(bottom[1], c.bottom.g, 8) << x;
+        EXPECT_NEAR(bottom[2], c.bottom.b, 8) << x;
+        EXPECT_NEAR(top[0], c.top.r, 8) << x;
+        EXPECT_NEAR(top[1], c.top.g, 8) << x;
+        EXPECT_NEAR(top[2], c.top.b, 8) << x;
+    }
+    const Sampler sampler;
+    const Pixel low = sampler.sample(texture, 0.5f, 0.5f / 3.0f);
+    EXPECT_NEAR(low.r, c.bottom.r, 8);
+    EXPECT_NEAR(low.g, c.bottom.g, 8);
+    EXPECT_NEAR(low.b, c.bottom.b, 8);
+    EXPECT_EQ(low.a, 255) << "the store has no alpha";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextureLayout,
+    ::testing::Values(LayoutCase{"RgbPngAsCrate", File::Rgb5x3Png, false, {255, 0, 0, 255}, {0, 0, 255, 255}},
+                      LayoutCase{"RgbPngAsFace", File::Rgb5x3Png, true, {255, 0, 0, 255}, {0, 0, 255, 255}},
+                      LayoutCase{"RgbaAsCrate", File::Rgba5x3, false, {255, 0, 0, 255}, {0, 0, 255, 255}},
+                      LayoutCase{"RgbaAsFace", File::Rgba5x3, true, {255, 0, 0, 255}, {0, 0, 255, 255}},
+                      LayoutCase{"GrayAsFace", File::Gray5x3, true, {255, 255, 255, 255}, {0, 0, 0, 255}},
+                      LayoutCase{"GrayAlphaAsCrate", File::GrayAlpha5x3, false, {255, 255, 255, 255},
+                                 {0, 0, 0, 255}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GlTest, TexturesUseMirroredRepeatAndTrilinearMipmaps) {
+    TempDir dir;
+    dir.copyAsset("container.jpg");
+    dir.copyAsset("awesomeface.png");
+    const Textures t = loadTextures(dir.file("container.jpg").c_str(), dir.file("awesomeface.png").c_str());
+    for (GLuint texture : {t.ContainerTexture, t.FaceTexture}) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        GLint value = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
+        EXPECT_EQ(value, GL_MIRRORED_REPEAT);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &value);
+        EXPECT_EQ(value, GL_MIRRORED_REPEAT);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+        EXPECT_EQ(value, GL_LINEAR_MIPMAP_LINEAR);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &value);
+        EXPECT_EQ(value, GL_LINEAR);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &value);
+        EXPECT_EQ(value, GL_RGB);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &value);
+        EXPECT_GT(value, 0) << "mipmaps were generated";
+    }
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 4) << "the unpack alignment is left at its default";
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+#include "files.h"
+
+struct Vec3 {
+    double x, y, z;
+};
+
+// One frame's trace: the ball's position, then the camera's.
+struct TraceFrame {
+    Vec3 ball;
+    Vec3 camera;
+};
+
+// The eight-line blocks of a trace, in order. *wellFormed (when given) tells whether the text is made of
+// exactly such blocks and nothing else; a last block cut short by a buffer flush counts as not well formed.
+std::vector<TraceFrame> parseTrace(const std::string& text, bool* wellFormed = nullptr);
+
+// The built program, run with root/run as its working directory, so root holds the files it reads as "../".
+// Standard output goes to root/stdout.txt. Display empty runs it with no DISPLAY at all.
+class ProgramRun {
+public:
+    ProgramRun(const std::string& display, const TempDir& root,
+               const std::vector<std::pair<std::string, std::string>>& extraEnvironment = {});
+    ~ProgramRun();  // kills the program if it still runs
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // The window's id once it is mapped, or empty after timeoutSeconds.
+    std::string waitForWindow(double timeoutSeconds = 20.0);
+    // Exit status (255 for a return of -1), or -1 when it had not exited within timeoutSeconds.
+    int wait(double timeoutSeconds = 20.0);
+    bool running();
+    std::string output() const;
+
+    // Real input through XTEST. A key must stay down for some frames to be seen, since keys are polled.
+    void keyDown(const std::string& key) const;
+    void keyUp(const std::string& key) const;
+    void holdKey(const std::string& key, double seconds) const;
+    // Relative pointer motion in steps of at most `step` pixels, each given a few frames to arrive.
+    void moveMouse(int dx, int dy, int step = 100) const;
+    void scroll(int clicks) const;  // positive: wheel up (button 4), negative: wheel down (button 5)
+    // Holds ESC until the program has exited; its status as wait() gives it.
+    int quit(double timeoutSeconds = 20.0);
+    // A PNG of the window's contents, saved under root; returns its path.
+    std::string screenshot(const std::string& name) const;
+    // Waits until the trace holds at least frames complete blocks (the trace is block-buffered).
+    bool waitForFrames(std::size_t frames, double timeoutSeconds = 20.0) const;
+
+private:
+    std::string display_;
+    std::string root_;
+    std::string window_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+void sleepSeconds(double seconds);

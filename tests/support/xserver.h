@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A private Xvfb on a display it picks itself (free at that moment), with no TCP listener; stopped on
+// destruction. Only the server this object started is ever signalled.
+class XServer {
+public:
+    explicit XServer(int width = 1280, int height = 1024);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // ":N", or empty when the server did not come up.
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct CommandResult {
+    int status = -1;  // exit status, or -1 when the command did not exit normally
+    std::string output;
+};
+
+// Runs argv (searched on PATH) with DISPLAY set to display, captures its standard output, waits for it.
+CommandResult runCommand(const std::vector<std::string>& argv, const std::string& display);

@@ -1,0 +1,108 @@
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "camera/camera.h"
+#include "scene/ball.h"
+
+namespace {
+
+Ball startBall() { return createBall(Camera(glm::vec3(1, 0, 1), glm::vec3(0, 1, 0), -90.0f, 0.0f)); }
+
+TEST(Ball, StartsFiveUnitsAboveTheViewerMovingUp) {
+    const Ball b = createBall(Camera(glm::vec3(3.5f, 0.7f, -2.0f), glm::vec3(0, 1, 0), 10.0f, 5.0f));
+    EXPECT_EQ(b.Position, glm::vec3(3.5f, 5.0f, -2.0f));
+    EXPECT_EQ(b.Velocity, glm::vec3(0.0f, 1.0f, 0.0f));
+}
+
+TEST(Ball, VelocityFirstThenPositionWithTheNewVelocity) {
+    Ball b = startBall();
+    b.Velocity = glm::vec3(0.5f, 1.0f, -0.25f);
+    stepBall(b, 0.1f);
+    const float vy = -9.81f * 0.1f + 1.0f;
+    EXPECT_EQ(b.Velocity.y, vy);
+    EXPECT_EQ(b.Position.y, 5.0f + vy * 0.1f);
+    EXPECT_FLOAT_EQ(b.Position.x, 1.05f);
+    EXPECT_FLOAT_EQ(b.Position.z, 0.975f);
+}
+
+TEST(Ball, StepsThatSinkIntoTheFloorBounce) {
+    struct Case {
+        const char* name;
+        float dt;
+    };
+    // The first frame's long step, and a huge one: one test per step puts the ball back on the floor.
+    for (const Case c : {Case{"first frame", 1.7f}, Case{"huge", 1000.0f}}) {
+        Ball b = startBall();
+        b.Velocity.x = 2.0f;
+        const float arriving = -9.81f * c.dt + 1.0f;
+        stepBall(b, c.dt);
+        EXPECT_EQ(b.Position.y, -0.4f) << c.name;
+        EXPECT_FLOAT_EQ(b.Velocity.y, -arriving * 0.75f) << c.name;
+        EXPECT_GT(b.Velocity.y, 0.0f) << c.name;
+        EXPECT_FLOAT_EQ(b.Velocity.x, 1.8f) << c.name;
+    }
+}
+
+TEST(Ball, ExactlyOnTheFloorIsNoBounce) {
+    Ball b = startBall();
+    b.Position.y = 0.0f;
+    b.Velocity = glm::vec3(0.0f);
+    stepBall(b, 0.0f);  // a zero step: nothing moves
+    EXPECT_EQ(b.Position.y, 0.0f);
+    b.Position.y = -0.4f;
+    b.Velocity.y = 0.0f;
+    const Ball before = b;
+    stepBall(b, 0.0f);
+    EXPECT_EQ(b.Position, before.Position);
+    EXPECT_EQ(b.Velocity, before.Velocity) << "position - radius equal to the floor is not below it";
+}
+
+// Fall, bounces each keeping three quarters of the speed, then rest at -0.4 frame after frame.
+TEST(Ball, BouncesShrinkByTheSquareOfTheFactorThenRest) {
+    Ball b = startBall();
+    const float dt = 1.0f / 1000.0f;
+    std::vector<float> peaks;
+    float previousY = b.Position.y, previousVy = b.Velocity.y;
+    for (int frame = 0; frame < 40000; ++frame) {
+        stepBall(b, dt);
+        ASSERT_GE(b.Position.y, -0.4f - 1e-6f);
+        if (previousVy > 0.0f && b.Velocity.y <= 0.0f) peaks.push_back(previousY + 0.4f);  // height above rest
+        previousY = b.Position.y;
+        previousVy = b.Velocity.y;
+    }
+    ASSERT_GE(peaks.size(), 5u);
+    for (std::size_t k = 2; k < 5; ++k) EXPECT_NEAR(peaks[k] / peaks[k - 1], 0.5625f, 0.02f) << k;
+
+    Ball resting = startBall();
+    for (int frame = 0; frame < 20000; ++frame) stepBall(resting, 1.0f / 60.0f);
+    char y[32];
+    for (int frame = 0; frame < 10; ++frame) {
+        stepBall(resting, 1.0f / 60.0f);
+        std::snprintf(y, sizeof y, "%f", static_cast<double>(resting.Position.y));
+        EXPECT_STREQ(y, "-0.400000");
+    }
+}
+
+std::string traceOf(const Ball& b, const Camera& c) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    writeTrace(out, b, c);
+    std::fclose(out);
+    std::string s(text, size);
+    std::free(text);
+    return s;
+}
+
+TEST(Ball, TraceIsTwoFourLineBlocksWithSixDecimals) {
+    Ball b = startBall();
+    Camera c(glm::vec3(-2.5f, 1.25f, 1234.5678f), glm::vec3(0, 1, 0), 0.0f, 0.0f);
+    EXPECT_EQ(traceOf(b, c), "ball: \nx:1.000000\ny:5.000000\nz:1.000000\n"
+                             "camera: \nx:-2.500000\ny:1.250000\nz:1234.567749\n");
+    stepBall(b, 0.0f);  // a zero step still leaves a full block to write
+    EXPECT_EQ(traceOf(b, c).substr(0, 40), "ball: \nx:1.000000\ny:5.000000\nz:1.000000\n");
+}
+
+}  // namespace
