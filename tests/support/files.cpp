@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <algorithm>
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 TempDir::TempDir() {
@@ -60,4 +62,33 @@ std::vector<unsigned char> solidPixels(int width, int height, const std::vector<
     std::vector<unsigned char> pixels;
     for (int p = 0; p < width * height; ++p) pixels.insert(pixels.end(), value.begin(), value.end());
     return pixels;
+}
+
+Picture loadPicture(const std::string& path) {
+    Picture p;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
+    if (data == nullptr) return Picture{};
+    p.rgb.assign(data, data + static_cast<std::size_t>(p.width) * p.height * 3);
+    stbi_image_free(data);
+    return p;
+}
+
+PictureDifference comparePictures(const Picture& a, const Picture& b, int far) {
+    PictureDifference d;
+    if (a.width != b.width || a.height != b.height || a.rgb.empty()) return d;
+    double sum = 0.0;
+    std::size_t farPixels = 0;
+    for (std::size_t p = 0; p < a.rgb.size(); p += 3) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int diff = std::abs(int(a.rgb[p + c]) - int(b.rgb[p + c]));
+            sum += diff;
+            worst = std::max(worst, diff);
+        }
+        farPixels += worst > far;
+    }
+    d.meanAbsolute = sum / static_cast<double>(a.rgb.size());
+    d.farShare = static_cast<double>(farPixels) / static_cast<double>(a.rgb.size() / 3);
+    return d;
 }

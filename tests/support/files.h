@@ -34,3 +34,20 @@ std::string encodePng(int width, int height, int channels, const std::vector<uns
 std::string encodeJpg(int width, int height, int channels, const std::vector<unsigned char>& pixels);
 // width x height pixels, every one of them the given channel values.
 std::vector<unsigned char> solidPixels(int width, int height, const std::vector<unsigned char>& value);
+
+// A decoded picture, RGB, rows from the top.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    // Channel c of the pixel at column x, row y from the top.
+    int at(int x, int y, int c) const { return rgb[(static_cast<std::size_t>(y) * width + x) * 3 + c]; }
+};
+Picture loadPicture(const std::string& path);  // empty (0 x 0) when it cannot be decoded
+
+// How far two pictures of the same size are apart: the mean absolute channel difference, and the share of
+// pixels with some channel off by more than `far`.
+struct PictureDifference {
+    double meanAbsolute = 1e9;
+    double farShare = 1.0;
+};
+PictureDifference comparePictures(const Picture& a, const Picture& b, int far = 32);

@@ -53,8 +53,14 @@ std::vector<TraceFrame> parseTrace(const std::string& text, bool* wellFormed) {
 }
 
 ProgramRun::ProgramRun(const std::string& display, const TempDir& root,
-                       const std::vector<std::pair<std::string, std::string>>& extraEnvironment)
+                       const std::vector<std::pair<std::string, std::string>>& extraEnvironment,
+                       const std::vector<std::string>& wrapper)
     : display_(display), root_(root.path()) {
+    std::vector<std::string> argv = wrapper;
+    argv.push_back(MAZEWALK_PROGRAM);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
     const std::string run = root_ + "/run";
     mkdir(run.c_str(), 0755);
     const std::string out = root_ + "/stdout.txt";
@@ -72,7 +78,7 @@ ProgramRun::ProgramRun(const std::string& display, const TempDir& root,
             setenv("DISPLAY", display.c_str(), 1);
         }
         for (const auto& [name, value] : extraEnvironment) setenv(name.c_str(), value.c_str(), 1);
-        execl(MAZEWALK_PROGRAM, MAZEWALK_PROGRAM, static_cast<char*>(nullptr));
+        execvp(args[0], args.data());
         _exit(127);
     }
 }
@@ -154,6 +160,25 @@ std::string ProgramRun::screenshot(const std::string& name) const {
     const std::string path = root_ + "/" + name + ".png";
     runCommand({"import", "-window", window_.empty() ? "root" : window_, path}, display_);
     return path;
+}
+
+TraceFrame ProgramRun::lastFrame() const {
+    const std::vector<TraceFrame> frames = parseTrace(output());
+    return frames.empty() ? TraceFrame{} : frames.back();
+}
+
+bool ProgramRun::waitForBallAtRest(double timeoutSeconds) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+        const std::vector<TraceFrame> frames = parseTrace(output());
+        if (frames.size() >= 60) {
+            bool resting = true;
+            for (std::size_t k = frames.size() - 60; k < frames.size(); ++k) resting &= frames[k].ball.y < -0.3;
+            if (resting) return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        sleepSeconds(0.1);
+    }
 }
 
 bool ProgramRun::waitForFrames(std::size_t frames, double timeoutSeconds) const {

@@ -22,11 +22,13 @@ struct TraceFrame {
 std::vector<TraceFrame> parseTrace(const std::string& text, bool* wellFormed = nullptr);
 
 // The built program, run with root/run as its working directory, so root holds the files it reads as "../".
-// Standard output goes to root/stdout.txt. Display empty runs it with no DISPLAY at all.
+// Standard output goes to root/stdout.txt. Display empty runs it with no DISPLAY at all. A wrapper (such as
+// valgrind and its options) is run with the program's path as its last argument.
 class ProgramRun {
 public:
     ProgramRun(const std::string& display, const TempDir& root,
-               const std::vector<std::pair<std::string, std::string>>& extraEnvironment = {});
+               const std::vector<std::pair<std::string, std::string>>& extraEnvironment = {},
+               const std::vector<std::string>& wrapper = {});
     ~ProgramRun();  // kills the program if it still runs
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
@@ -51,6 +53,10 @@ public:
     std::string screenshot(const std::string& name) const;
     // Waits until the trace holds at least frames complete blocks (the trace is block-buffered).
     bool waitForFrames(std::size_t frames, double timeoutSeconds = 20.0) const;
+    // Waits until the ball has stopped bouncing: its last 60 traced heights all at rest, below eye level.
+    bool waitForBallAtRest(double timeoutSeconds = 30.0) const;
+    // The last traced frame; all zero before the first.
+    TraceFrame lastFrame() const;
 
 private:
     std::string display_;
