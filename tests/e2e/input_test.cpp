@@ -1,0 +1,270 @@
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "files.h"
+#include "flat_scene.h"
+#include "program_run.h"
+#include "xserver.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void placeAllAssets(const TempDir& root) {
+    for (const std::string& name : kAssetNames) root.copyAsset(name);
+}
+
+// The program on a fresh private display, its window up and its first frames traced.
+struct Session {
+    XServer server;
+    TempDir root;
+    std::unique_ptr<ProgramRun> run;
+
+    // pointer: where the pointer is when the program starts, screen pixels (the window opens at 0, 0).
+    explicit Session(bool flat = false, std::pair<int, int> pointer = {640, 512}) {
+        if (server.display().empty()) return;
+        flat ? placeFlatScene(root) : placeAllAssets(root);
+        runCommand({"xdotool", "mousemove", std::to_string(pointer.first), std::to_string(pointer.second)},
+                   server.display());
+        run = std::make_unique<ProgramRun>(server.display(), root);
+    }
+    // False when the window or its first frames do not come.
+    bool up() { return run && !run->waitForWindow().empty() && run->waitForFrames(20); }
+};
+
+// Holds key for about `seconds` and returns the camera's horizontal move and the time it was held.
+struct Walk {
+    double dx, dz, seconds;
+};
+Walk walk(ProgramRun& run, const std::string& key, double seconds) {
+    sleepSeconds(0.3);
+    run.waitForFrames(parseTrace(run.output()).size() + 1);
+    const Vec3 before = run.lastFrame().camera;
+    const auto start = std::chrono::steady_clock::now();
+    run.holdKey(key, seconds);
+    const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sleepSeconds(0.3);
+    // The trace is block-buffered: wait until frames after the release have been written.
+    const std::size_t now = parseTrace(run.output()).size();
+    run.waitForFrames(now + 60);
+    const Vec3 after = run.lastFrame().camera;
+    return {after.x - before.x, after.z - before.z, held};
+}
+
+double headingDegrees(const Walk& w) { return std::atan2(w.dz, w.dx) * 180.0 / kPi; }
+
+TEST(Input, WalkingKeysMoveAtFiveUnitsPerSecondAlongTheHeading) {
+    Session s;
+    ASSERT_TRUE(s.up());
+    struct Case {
+        const char* key;
+        double heading;  // degrees in the x-z plane: atan2(dz, dx)
+    };
+    // The start heading is -z: W walks along -z, S along +z, A along -x, D along +x.
+    for (const Case c : {Case{"w", -90.0}, Case{"s", 90.0}, Case{"a", 180.0}, Case{"d", 0.0}}) {
+        const Walk w = walk(*s.run, c.key, 1.0);
+        const double speed = std::hypot(w.dx, w.dz) / w.seconds;
+        EXPECT_NEAR(speed, 5.0, 1.0) << c.key;
+        double off = std::fabs(headingDegrees(w) - c.heading);
+        off = std::min(off, 360.0 - off);
+        EXPECT_LT(off, 0.01) << c.key << " walked towards " << headingDegrees(w);
+    }
+    const TraceFrame last = s.run->lastFrame();
+    EXPECT_EQ(last.camera.y, 0.0) << "walking never changes the height";
+    EXPECT_EQ(s.run->quit(), 0);
+}
+
+TEST(Input, MouseTurnsTheHeadingByATenthOfADegreePerPixel) {
+    Session s;
+    ASSERT_TRUE(s.up());
+    s.run->moveMouse(5, 0);  // the first cursor event only primes the last position
+    sleepSeconds(0.2);
+    s.run->moveMouse(900, 0);  // 90 degrees to the right: from -z to +x
+    Walk w = walk(*s.run, "w", 0.6);
+    EXPECT_NEAR(headingDegrees(w), 0.0, 1.0);
+    s.run->moveMouse(-1800, 0);  // 180 degrees back to the left: -x
+    w = walk(*s.run, "w", 0.6);
+    EXPECT_NEAR(std::fabs(headingDegrees(w)), 180.0, 1.0);
+    // Far up: the pitch stops at 89 degrees, and forward still walks the full speed horizontally.
+    s.run->moveMouse(0, -2000);
+    w = walk(*s.run, "w", 1.0);
+    EXPECT_NEAR(std::hypot(w.dx, w.dz) / w.seconds, 5.0, 1.0);
+    EXPECT_NEAR(std::fabs(headingDegrees(w)), 180.0, 1.0);
+    EXPECT_EQ(s.run->lastFrame().camera.y, 0.0);
+    EXPECT_EQ(s.run->quit(), 0);
+}
+
+// The window system reports the cursor where it is when the window appears: in a corner of the window, or
+// outside it. That first report only primes the last position, however far it is from the window's centre.
+TEST(Input, FirstCursorEventDoesNotTurnTheView) {
+    for (const auto& pointer : {std::pair{790, 590}, {5, 5}, {1200, 1000}}) {
+        Session s(false, pointer);
+        ASSERT_TRUE(s.up());
+        const Walk w = walk(*s.run, "w", 0.5);
+        EXPECT_NEAR(headingDegrees(w), -90.0, 0.01) << "still looking along -z, pointer at " << pointer.first
+                                                    << ", " << pointer.second;
+        EXPECT_EQ(s.run->quit(), 0);
+    }
+}
+
+TEST(Input, SpaceJumpsThroughTheCeilingAndLandsOnExactlyZero) {
+    Session s;
+    ASSERT_TRUE(s.up());
+    std::size_t from = parseTrace(s.run->output()).size();
+    s.run->holdKey("space", 0.05);
+    sleepSeconds(1.5);
+    s.run->waitForFrames(parseTrace(s.run->output()).size() + 60);
+    std::vector<TraceFrame> frames = parseTrace(s.run->output());
+    double peak = 0.0;
+    for (std::size_t k = from; k < frames.size(); ++k) {
+        peak = std::max(peak, frames[k].camera.y);
+        ASSERT_GE(frames[k].camera.y, 0.0);
+    }
+    EXPECT_GT(peak, 0.5) << "even a short jump passes the ceiling plane";
+    EXPECT_LT(peak, 4.0);
+
+    // Held, SPACE keeps lifting: about 7.67 units per second at 60 frames per second, more at higher rates.
+    from = frames.size();
+    s.run->holdKey("space", 1.0);
+    sleepSeconds(2.5);
+    EXPECT_EQ(s.run->quit(), 0);
+    frames = parseTrace(s.run->output());
+    peak = 0.0;
+    for (std::size_t k = from; k < frames.size(); ++k) peak = std::max(peak, frames[k].camera.y);
+    EXPECT_GT(peak, 6.0);
+    const std::string out = s.run->output();
+    const std::size_t cameraBlock = out.rfind("camera: \n");
+    ASSERT_NE(cameraBlock, std::string::npos);
+    EXPECT_EQ(out.substr(cameraBlock), "camera: \nx:1.000000\ny:0.000000\nz:1.000000\n")
+        << "back on the ground at exactly 0";
+}
+
+// The share of pixels showing the clear colour (0.2, 0.3, 0.3).
+double backgroundShare(const Picture& p) {
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < p.rgb.size(); k += 3)
+        n += std::abs(p.rgb[k] - 51) <= 1 && std::abs(p.rgb[k + 1] - 77) <= 1 && std::abs(p.rgb[k + 2] - 77) <= 1;
+    return p.rgb.empty() ? 0.0 : static_cast<double>(n) / static_cast<double>(p.rgb.size() / 3);
+}
+
+TEST(Input, HDrawsWireFrameAndFDrawsFilled) {
+    Session s;
+    ASSERT_TRUE(s.up());
+    const double filled = backgroundShare(loadPicture(s.run->screenshot("filled")));
+    s.run->holdKey("h", 0.2);
+    sleepSeconds(0.3);
+    const double wire = backgroundShare(loadPicture(s.run->screenshot("wire")));
+    // Both held: H is polled after F, so the frame is wire-frame.
+    s.run->keyDown("f");
+    s.run->keyDown("h");
+    sleepSeconds(0.3);
+    const double both = backgroundShare(loadPicture(s.run->screenshot("both")));
+    s.run->keyUp("h");
+    sleepSeconds(0.3);
+    s.run->keyUp("f");
+    sleepSeconds(0.3);
+    const double again = backgroundShare(loadPicture(s.run->screenshot("again")));
+    EXPECT_LT(filled, 0.01) << "the start view is all walls";
+    EXPECT_GT(wire, 0.3) << "lines over the background";
+    EXPECT_GT(both, 0.3);
+    EXPECT_LT(again, 0.01);
+    EXPECT_EQ(s.run->quit(), 0);
+}
+
+TEST(Input, ScrollNarrowsTheFieldOfViewWithinItsLimits) {
+    Session s(true);
+    ASSERT_TRUE(s.up());
+    ASSERT_TRUE(s.run->waitForBallAtRest());
+    // At 90 degrees the pixel at the left edge, high up, shows the side wall at x = 0.5 (face 2 of (0, 1)).
+    const int px = pixelX(-0.95), py = pixelY(0.6);
+    {
+        const Ray r = rayThrough(px, py, 90.0);
+        const double t = -0.5 / r.x;
+        expectColour(loadPicture(s.run->screenshot("wide")), px, py, quadrant(-(r.z * t) + 0.5, r.y * t + 0.5),
+                     "side wall at 90 degrees");
+    }
+    s.run->scroll(-5);  // widening beyond 90 does nothing
+    sleepSeconds(0.3);
+    const Picture still = loadPicture(s.run->screenshot("still"));
+    {
+        const Ray r = rayThrough(px, py, 90.0);
+        const double t = -0.5 / r.x;
+        expectColour(still, px, py, quadrant(-(r.z * t) + 0.5, r.y * t + 0.5), "side wall, still 90 degrees");
+    }
+    s.run->scroll(30);  // 30 clicks up: 60 degrees, and the wall ahead fills the view
+    sleepSeconds(0.3);
+    const Picture narrow = loadPicture(s.run->screenshot("narrow"));
+    const Ray r = rayThrough(px, py, 60.0);
+    const double t = 0.5;
+    ASSERT_GT(1.0 + r.x * t, 0.5) << "the ray meets the wall ahead, not the side wall";
+    expectColour(narrow, px, py, quadrant(r.x * t + 0.5, r.y * t + 0.5), "wall ahead at 60 degrees");
+    EXPECT_EQ(s.run->quit(), 0);
+}
+
+// A box-filtered copy of p, fx x fy pixels to one.
+Picture shrink(const Picture& p, int fx, int fy) {
+    Picture out;
+    out.width = p.width / fx;
+    out.height = p.height / fy;
+    out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int j = 0; j < fy; ++j)
+                    for (int i = 0; i < fx; ++i) sum += p.at(x * fx + i, y * fy + j, c);
+                out.rgb[(static_cast<std::size_t>(y) * out.width + x) * 3 + c] =
+                    static_cast<unsigned char>(sum / (fx * fy));
+            }
+    return out;
+}
+
+// The viewport follows the window; the projection keeps its aspect, so the same view is stretched. (The
+// window grows here: shrinking it below the captured cursor makes the window system move the cursor, which
+// turns the view like any cursor motion.)
+TEST(Input, ResizingStretchesTheSameView) {
+    Session s;
+    ASSERT_TRUE(s.up());
+    ASSERT_TRUE(s.run->waitForBallAtRest());
+    const Picture full = shrink(loadPicture(s.run->screenshot("full")), 2, 2);
+    ASSERT_EQ(full.width, 400);
+    const std::string window = s.run->waitForWindow();
+    struct Case {
+        int width, height, fx, fy;  // the window's new size, and its shrink factors to 400 x 300
+    };
+    for (const Case c : {Case{1200, 900, 3, 3}, Case{1200, 600, 3, 2}, Case{800, 900, 2, 3}}) {
+        runCommand({"xdotool", "windowsize", window, std::to_string(c.width), std::to_string(c.height)},
+                   s.server.display());
+        sleepSeconds(1.0);
+        const Picture resized = loadPicture(s.run->screenshot("resized"));
+        ASSERT_EQ(resized.width, c.width);
+        ASSERT_EQ(resized.height, c.height);
+        const PictureDifference d = comparePictures(shrink(resized, c.fx, c.fy), full, 64);
+        EXPECT_LT(d.meanAbsolute, 8.0) << c.width << "x" << c.height;
+        EXPECT_LT(d.farShare, 0.05) << c.width << "x" << c.height;
+    }
+    EXPECT_TRUE(s.run->running());
+    EXPECT_EQ(s.run->quit(), 0);
+}
+
+// The frame in which ESC is seen still handles the other keys, and is traced and drawn before the loop ends.
+TEST(Input, EscapeEndsAfterTheFrameWithTheOtherKeysHandled) {
+    Session s;
+    ASSERT_TRUE(s.up());
+    s.run->keyDown("w");
+    sleepSeconds(0.5);
+    const int status = s.run->quit();
+    s.run->keyUp("w");
+    EXPECT_EQ(status, 0);
+    bool wellFormed = false;
+    const std::vector<TraceFrame> frames = parseTrace(s.run->output(), &wellFormed);
+    EXPECT_TRUE(wellFormed) << "the last frame's trace is whole";
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_LT(frames.back().camera.z, frames[frames.size() - 2].camera.z) << "W still walked in the last frame";
+}
+
+}  // namespace
