@@ -65,7 +65,7 @@ void Shader::setMat4(const std::string& name, const glm::mat4& mat) const {
 
 void Shader::checkCompileErrors(unsigned int object, std::string type) {
     int success = 0;
-    char infoLog[1024];
+    char infoLog[1024] = "";  // stays a string even if the driver writes nothing
     const char* lead = nullptr;
     if (type != "PROGRAM") {
         glGetShaderiv(object, GL_COMPILE_STATUS, &success);

@@ -1,0 +1,121 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "files.h"
+#include "flat_scene.h"
+#include "program_run.h"
+#include "xserver.h"
+
+namespace {
+
+void placeAllAssets(const TempDir& root) {
+    for (const std::string& name : kAssetNames) root.copyAsset(name);
+}
+
+// Left alone, the program writes one eight-line block per frame: the ball falls, bounces and comes to rest
+// over the start cell, and the camera stays at (1, 0, 1).
+TEST(Trace, LeftAloneTheBallSettlesOverTheStartCell) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    placeAllAssets(root);
+    ProgramRun run(server.display(), root);
+    ASSERT_FALSE(run.waitForWindow().empty());
+    ASSERT_TRUE(run.waitForBallAtRest());
+    // Then the last hops die out: the resting regime puts the ball back at -0.4 every frame.
+    for (int wait = 0; wait < 300; ++wait) {
+        const std::vector<TraceFrame> recent = parseTrace(run.output());
+        bool resting = true;
+        for (std::size_t k = recent.size() - 30; k < recent.size(); ++k)
+            resting &= std::fabs(recent[k].ball.y + 0.4) < 1e-3;
+        if (resting) break;
+        sleepSeconds(0.1);
+    }
+    EXPECT_EQ(run.quit(), 0);
+
+    const std::string out = run.output();
+    bool wellFormed = false;
+    const std::vector<TraceFrame> frames = parseTrace(out, &wellFormed);
+    EXPECT_TRUE(wellFormed);
+    ASSERT_GE(frames.size(), 100u);
+    EXPECT_EQ(out.substr(0, 7), "ball: \n");
+    const std::string lastCamera = "camera: \nx:1.000000\ny:0.000000\nz:1.000000\n";
+    EXPECT_EQ(out.substr(out.size() - lastCamera.size()), lastCamera);
+
+    double lowest = 1e9, highestAfterFirstBounce = -1e9;
+    bool bounced = false;
+    std::vector<double> peaks;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const TraceFrame& f = frames[k];
+        ASSERT_EQ(f.ball.x, 1.0) << "frame " << k;
+        ASSERT_EQ(f.ball.z, 1.0) << "frame " << k;
+        ASSERT_EQ(f.camera.x, 1.0) << "frame " << k;
+        ASSERT_EQ(f.camera.y, 0.0) << "frame " << k;
+        ASSERT_EQ(f.camera.z, 1.0) << "frame " << k;
+        lowest = std::min(lowest, f.ball.y);
+        if (f.ball.y == -0.4) bounced = true;
+        if (bounced) highestAfterFirstBounce = std::max(highestAfterFirstBounce, f.ball.y);
+        if (k > 0 && k + 1 < frames.size() && f.ball.y > frames[k - 1].ball.y && f.ball.y >= frames[k + 1].ball.y &&
+            f.ball.y > -0.3)
+            peaks.push_back(f.ball.y + 0.4);
+    }
+    EXPECT_LE(frames.front().ball.y, 5.0 + 1.0 / 19.62 + 1e-6) << "starts at 5, rising at most 0.05 before falling";
+    EXPECT_EQ(lowest, -0.4) << "the centre never sinks below the floor plus the radius";
+    EXPECT_LT(highestAfterFirstBounce, 5.0) << "a bounce keeps three quarters of the speed";
+    // Successive peaks (heights above rest) shrink by about 0.75 squared.
+    ASSERT_GE(peaks.size(), 3u);
+    for (std::size_t k = 1; k < 3; ++k) EXPECT_NEAR(peaks[k] / peaks[k - 1], 0.5625, 0.08) << k;
+    // At rest the frames print exactly -0.400000; only a frame much shorter than the one before (a busy
+    // machine) can leave a hop of a fraction of a millimetre.
+    int exact = 0;
+    for (std::size_t k = frames.size() - 30; k < frames.size(); ++k) {
+        exact += frames[k].ball.y == -0.4;
+        EXPECT_NEAR(frames[k].ball.y, -0.4, 1e-3);
+    }
+    EXPECT_GE(exact, 25);
+}
+
+// Walking away moves the camera lines and leaves the ball where it is; the ball is drawn at the traced
+// position: from down the corridor it shows ahead, a magenta sphere (the flat face image on it), lit.
+TEST(Trace, WalkingLeavesTheBallBehindWhereItIsDrawn) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    placeFlatScene(root);
+    ProgramRun run(server.display(), root);
+    ASSERT_FALSE(run.waitForWindow().empty());
+    ASSERT_TRUE(run.waitForBallAtRest());
+    run.holdKey("s", 0.3);
+    sleepSeconds(0.5);
+    const Picture shot = loadPicture(run.screenshot("ball"));
+    EXPECT_EQ(run.quit(), 0);
+    const std::vector<TraceFrame> frames = parseTrace(run.output());
+    for (const TraceFrame& f : frames) {
+        ASSERT_EQ(f.ball.x, 1.0);
+        ASSERT_EQ(f.ball.z, 1.0);
+    }
+    const TraceFrame last = frames.back();
+    ASSERT_GT(last.camera.z, 1.8);
+    ASSERT_EQ(last.camera.x, 1.0);
+    ASSERT_NEAR(last.ball.y, -0.4, 1e-3);
+
+    // The ball's centre projected from the camera looking along -z, with the 90-degree view and 4:3 aspect.
+    const double depth = last.camera.z - last.ball.z;
+    const double ndcX = (last.ball.x - last.camera.x) / depth / (4.0 / 3.0);
+    const double ndcY = (last.ball.y - last.camera.y) / depth;
+    const int px = pixelX(ndcX), py = pixelY(ndcY);
+    // Magenta, darkened by the light: red and blue alike, no green.
+    const int r = shot.at(px, py, 0), g = shot.at(px, py, 1), b = shot.at(px, py, 2);
+    EXPECT_GT(r, 60) << "at " << px << ", " << py;
+    EXPECT_NEAR(r, b, 12);
+    EXPECT_LT(g, 20);
+    // Well outside its radius (0.1 at that depth) the floor shows, not the ball.
+    const int side = static_cast<int>(0.3 / depth / (4.0 / 3.0) * 400.0);
+    EXPECT_FALSE(shot.at(px + side, py, 1) < 20 && shot.at(px + side, py, 0) > 60 &&
+                 std::abs(shot.at(px + side, py, 0) - shot.at(px + side, py, 2)) < 12);
+}
+
+}  // namespace
