@@ -85,15 +85,20 @@ TEST(Input, MouseTurnsTheHeadingByATenthOfADegreePerPixel) {
     sleepSeconds(0.2);
     s.run->moveMouse(900, 0);  // 90 degrees to the right: from -z to +x
     Walk w = walk(*s.run, "w", 0.6);
-    EXPECT_NEAR(headingDegrees(w), 0.0, 1.0);
+    EXPECT_NEAR(headingDegrees(w), 0.0, 1.0) << "after turning right, " << w.dx << ", " << w.dz;
     s.run->moveMouse(-1800, 0);  // 180 degrees back to the left: -x
     w = walk(*s.run, "w", 0.6);
-    EXPECT_NEAR(std::fabs(headingDegrees(w)), 180.0, 1.0);
+    EXPECT_NEAR(std::fabs(headingDegrees(w)), 180.0, 1.0) << "after turning back, " << w.dx << ", " << w.dz;
     // Far up: the pitch stops at 89 degrees, and forward still walks the full speed horizontally.
     s.run->moveMouse(0, -2000);
     w = walk(*s.run, "w", 1.0);
     EXPECT_NEAR(std::hypot(w.dx, w.dz) / w.seconds, 5.0, 1.0);
-    EXPECT_NEAR(std::fabs(headingDegrees(w)), 180.0, 1.0);
+    EXPECT_NEAR(std::fabs(headingDegrees(w)), 180.0, 1.0) << "looking up, " << w.dx << ", " << w.dz;
+    // And far down, to -89.
+    s.run->moveMouse(0, 4000);
+    w = walk(*s.run, "w", 1.0);
+    EXPECT_NEAR(std::hypot(w.dx, w.dz) / w.seconds, 5.0, 1.0);
+    EXPECT_NEAR(std::fabs(headingDegrees(w)), 180.0, 1.0) << "looking down, " << w.dx << ", " << w.dz;
     EXPECT_EQ(s.run->lastFrame().camera.y, 0.0);
     EXPECT_EQ(s.run->quit(), 0);
 }

@@ -23,6 +23,8 @@ std::vector<TraceFrame> parseTrace(const std::string& text, bool* wellFormed) {
     std::vector<std::string> lines;
     while (std::getline(in, line)) lines.push_back(line);
     const bool endsInNewline = text.empty() || text.back() == '\n';
+    // A file still being written may end inside a line: that part is no line yet.
+    if (!endsInNewline) lines.pop_back();
     bool ok = endsInNewline && lines.size() % 8 == 0;
     auto number = [&ok](const std::string& l, const char* prefix, double& value) {
         const std::string p(prefix);
@@ -129,15 +131,50 @@ void ProgramRun::holdKey(const std::string& key, double seconds) const {
     keyUp(key);
 }
 
+namespace {
+
+std::pair<int, int> pointerLocation(const std::string& display) {
+    // "x:400 y:300 screen:0 window:..."
+    const std::string out = runCommand({"xdotool", "getmouselocation"}, display).output;
+    int x = -1, y = -1;
+    std::sscanf(out.c_str(), "x:%d y:%d", &x, &y);
+    return {x, y};
+}
+
+}  // namespace
+
 void ProgramRun::moveMouse(int dx, int dy, int step) const {
-    // GLFW re-centres the hidden cursor after each motion, so small steps never reach the screen's edge.
+    // While the cursor is captured, GLFW warps it back to the window's centre once it has taken in a
+    // motion. Each step waits for that warp and then moves to an absolute point off the centre: no step
+    // runs into the screen's edge, and none is computed from a position the warp has made stale.
+    int centreX = 400, centreY = 300;
+    if (!window_.empty()) {
+        const std::string geometry = runCommand({"xdotool", "getwindowgeometry", "--shell", window_}, display_).output;
+        int x = 0, y = 0, w = 800, h = 600;
+        std::istringstream lines(geometry);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::sscanf(line.c_str(), "X=%d", &x);
+            std::sscanf(line.c_str(), "Y=%d", &y);
+            std::sscanf(line.c_str(), "WIDTH=%d", &w);
+            std::sscanf(line.c_str(), "HEIGHT=%d", &h);
+        }
+        centreX = x + w / 2;
+        centreY = y + h / 2;
+    }
+    const auto awaitCentre = [&] {
+        for (int wait = 0; wait < 300 && pointerLocation(display_) != std::pair{centreX, centreY}; ++wait) {
+            sleepSeconds(0.01);
+        }
+    };
+    awaitCentre();
     while (dx != 0 || dy != 0) {
         const int sx = dx > step ? step : (dx < -step ? -step : dx);
         const int sy = dy > step ? step : (dy < -step ? -step : dy);
-        runCommand({"xdotool", "mousemove_relative", "--", std::to_string(sx), std::to_string(sy)}, display_);
+        runCommand({"xdotool", "mousemove", std::to_string(centreX + sx), std::to_string(centreY + sy)}, display_);
         dx -= sx;
         dy -= sy;
-        sleepSeconds(0.05);
+        awaitCentre();
     }
 }
 

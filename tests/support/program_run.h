@@ -44,7 +44,7 @@ public:
     void keyDown(const std::string& key) const;
     void keyUp(const std::string& key) const;
     void holdKey(const std::string& key, double seconds) const;
-    // Relative pointer motion in steps of at most `step` pixels, each given a few frames to arrive.
+    // Relative pointer motion in steps of at most `step` pixels, each taken in by the program before the next.
     void moveMouse(int dx, int dy, int step = 100) const;
     void scroll(int clicks) const;  // positive: wheel up (button 4), negative: wheel down (button 5)
     // Holds ESC until the program has exited; its status as wait() gives it.
