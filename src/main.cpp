@@ -1,4 +1,7 @@
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
@@ -30,7 +33,21 @@ void processInput(GLFWwindow* window);
 static constexpr int kWindowWidth = 800;   // pixels
 static constexpr int kWindowHeight = 600;  // pixels
 
+// Started with standard input, output or error closed, the next file opened (the display connection, say)
+// would take that descriptor, and the trace would be written into it. Each closed one gets /dev/null.
+static void openClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened != -1 && opened != fd) {  // only when a lower descriptor could not be opened either
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
+
 int main() {
+    openClosedStandardDescriptors();
     glfwInit();  // a failure here shows as a failed window below
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);

@@ -1,6 +1,43 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
+
+// What an image may be before it is decoded: no side longer than the GL context takes, and a pixel budget
+// that keeps a small file declaring a huge picture from taking gigabytes to decode.
+struct ImageLimits {
+    int maxSide = 0;                              // pixels, GL_MAX_TEXTURE_SIZE of the context
+    long long maxPixels = 64LL * 1024 * 1024;     // 64 Mpx: 256 MB at four channels
+};
+
+// A decoded picture at the upload's channel count (3 = RGB, 4 = RGBA), 8 bits per channel, rows from the
+// picture's bottom up when the decoder's vertical flip is on.
+class DecodedImage {
+public:
+    DecodedImage() = default;
+    ~DecodedImage();
+    DecodedImage(const DecodedImage&) = delete;
+    DecodedImage& operator=(const DecodedImage&) = delete;
+
+    int width = 0;
+    int height = 0;
+    // width x height x channels bytes, or null when nothing was decoded.
+    const unsigned char* pixels() const { return converted_.empty() ? decoded_ : converted_.data(); }
+
+private:
+    friend bool finishDecode(unsigned char*, int, int, int, int, DecodedImage&);
+    unsigned char* decoded_ = nullptr;  // the decoder's own buffer, freed with the decoder's free
+    std::vector<unsigned char> converted_;
+};
+
+// Reads the header, refuses a picture beyond the limits, decodes the rest and converts it to `channels`.
+// False, with `out` untouched, when the file cannot be read or decoded or is refused.
+bool decodeImageFile(const char* path, int channels, const ImageLimits& limits, DecodedImage& out);
+bool decodeImageBytes(const unsigned char* bytes, std::size_t size, int channels, const ImageLimits& limits,
+                      DecodedImage& out);
+
+// True when a width x height picture fits the limits.
+bool withinLimits(int width, int height, const ImageLimits& limits);
 
 // Pixels of width x height at dstChannels (3 = RGB, 4 = RGBA) from srcChannels (1 = gray, 2 = gray+alpha,
 // 3, 4), 8 bits each, rows kept in order. Gray spreads to R, G and B; a missing alpha is opaque (255); an

@@ -2,10 +2,36 @@
 
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <new>
+#include <utility>
 
 #include <glad/gl.h>
 #include <glm/gtc/type_ptr.hpp>
+
+// No GLSL source comes near this; a path naming something larger (a link to /dev/zero, a huge file) is
+// reported like an unreadable file instead of being held in memory.
+static constexpr std::size_t kMaxSourceBytes = 16u << 20;
+
+// The whole file, as streaming its buffer into a string stream would give it, up to kMaxSourceBytes. Like
+// that copy, a read error (a directory, say) ends the text quietly where it stands.
+static std::string readSource(std::ifstream& file) {
+    std::string text;
+    char chunk[1 << 16];
+    for (;;) {
+        std::streamsize n = 0;
+        try {
+            n = file.rdbuf()->sgetn(chunk, sizeof chunk);
+        } catch (const std::ios_base::failure&) {
+            break;
+        }
+        if (n <= 0) break;
+        if (text.size() + static_cast<std::size_t>(n) > kMaxSourceBytes) {
+            throw std::ios_base::failure("shader source larger than 16 MiB");
+        }
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    return text;
+}
 
 Shader::Shader(const char* vertexPath, const char* fragmentPath) {
     std::string vertexCode;
@@ -17,15 +43,15 @@ Shader::Shader(const char* vertexPath, const char* fragmentPath) {
     try {
         vertexFile.open(vertexPath);
         fragmentFile.open(fragmentPath);
-        std::stringstream vertexStream;
-        std::stringstream fragmentStream;
-        vertexStream << vertexFile.rdbuf();
-        fragmentStream << fragmentFile.rdbuf();
+        std::string vertexText = readSource(vertexFile);
+        std::string fragmentText = readSource(fragmentFile);
         vertexFile.close();
         fragmentFile.close();
-        vertexCode = vertexStream.str();
-        fragmentCode = fragmentStream.str();
+        vertexCode = std::move(vertexText);
+        fragmentCode = std::move(fragmentText);
     } catch (const std::ifstream::failure& e) {
+        std::cout << "ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: " << e.what() << std::endl;
+    } catch (const std::bad_alloc& e) {  // the memory for a source ran out: the same, as a failed read
         std::cout << "ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: " << e.what() << std::endl;
     }
     // Compile and link whatever was read, empty sources included: the checks report what failed.

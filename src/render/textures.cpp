@@ -1,7 +1,6 @@
 #include "render/textures.h"
 
 #include <iostream>
-#include <vector>
 
 #include <glad/gl.h>
 #include <stb_image.h>
@@ -9,8 +8,10 @@
 #include "render/image.h"
 
 // Creates a texture on unit 0 and uploads the image at path with pixelFormat (GL_RGB or GL_RGBA) into a
-// GL_RGB store. width and height change only when the image decodes.
-static unsigned int loadTexture(const char* path, GLenum pixelFormat, int& width, int& height) {
+// GL_RGB store. width and height change only when the image decodes. An image beyond the limits is
+// refused before it is decoded, and reported like one that does not decode.
+static unsigned int loadTexture(const char* path, GLenum pixelFormat, const ImageLimits& limits, int& width,
+                                int& height) {
     unsigned int texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -19,38 +20,31 @@ static unsigned int loadTexture(const char* path, GLenum pixelFormat, int& width
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
-    int decodedWidth = 0;
-    int decodedHeight = 0;
-    int channels = 0;
-    unsigned char* data = stbi_load(path, &decodedWidth, &decodedHeight, &channels, 0);
-    if (data) {
-        width = decodedWidth;
-        height = decodedHeight;
-        const int uploadChannels = pixelFormat == GL_RGBA ? 4 : 3;
-        // The upload reads exactly width x height pixels of uploadChannels bytes, so a decode at another
-        // channel count is converted first, and rows that are not a multiple of 4 bytes go up unpadded.
-        std::vector<unsigned char> converted;
-        const unsigned char* pixels = data;
-        if (channels != uploadChannels) {
-            converted = convertChannels(data, width, height, channels, uploadChannels);
-            pixels = converted.data();
-        }
-        const int alignment = unpackAlignmentFor(width, uploadChannels);
+    // The upload reads exactly width x height pixels of its own channel count: the decode is converted to
+    // it, and rows that are not a multiple of 4 bytes go up unpadded.
+    const int channels = pixelFormat == GL_RGBA ? 4 : 3;
+    DecodedImage image;
+    if (decodeImageFile(path, channels, limits, image)) {
+        width = image.width;
+        height = image.height;
+        const int alignment = unpackAlignmentFor(width, channels);
         if (alignment != 4) glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, pixelFormat, GL_UNSIGNED_BYTE, pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, pixelFormat, GL_UNSIGNED_BYTE, image.pixels());
         if (alignment != 4) glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glGenerateMipmap(GL_TEXTURE_2D);
     } else {
         std::cout << "Failed to load texture" << std::endl;
     }
-    stbi_image_free(data);
     return texture;
 }
 
 Textures loadTextures(const char* containerPath, const char* facePath) {
     Textures textures;
+    ImageLimits limits;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limits.maxSide);
     stbi_set_flip_vertically_on_load(1);
-    textures.ContainerTexture = loadTexture(containerPath, GL_RGB, textures.ImageWidth, textures.ImageHeight);
-    textures.FaceTexture = loadTexture(facePath, GL_RGBA, textures.ImageWidth, textures.ImageHeight);
+    textures.ContainerTexture =
+        loadTexture(containerPath, GL_RGB, limits, textures.ImageWidth, textures.ImageHeight);
+    textures.FaceTexture = loadTexture(facePath, GL_RGBA, limits, textures.ImageWidth, textures.ImageHeight);
     return textures;
 }

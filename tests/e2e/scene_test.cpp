@@ -121,7 +121,7 @@ TEST(Scene, OneFrameIsTheListedCalls) {
     TempDir root;
     placeAllAssets(root);
     const std::string trace = root.file("frames.trace");
-    ProgramRun run(server.display(), root, {}, {"apitrace", "trace", "--output", trace});
+    ProgramRun run(server.display(), root, {{}, {"apitrace", "trace", "--output", trace}});
     ASSERT_FALSE(run.waitForWindow().empty());
     ASSERT_TRUE(run.waitForFrames(5));
     EXPECT_EQ(run.quit(), 0);
@@ -174,9 +174,10 @@ TEST(Scene, OddImagesUnderValgrindStayInsideTheirBuffers) {
     root.write("container.jpg", encodeJpg(5, 3, 3, solidPixels(5, 3, {200, 120, 40})));
     root.write("awesomeface.png", encodePng(7, 5, 3, solidPixels(7, 5, {40, 90, 200})));
     const std::string log = root.file("valgrind.log");
-    ProgramRun run(server.display(), root, {},
-                   {"valgrind", "--error-exitcode=99", "--leak-check=no", "--log-file=" + log,
-                    "--suppressions=" + std::string(MAZEWALK_SOURCE_DIR) + "/tests/valgrind.supp"});
+    ProgramRun run(server.display(), root,
+                   {{},
+                    {"valgrind", "--error-exitcode=99", "--leak-check=no", "--log-file=" + log,
+                     "--suppressions=" + std::string(MAZEWALK_SOURCE_DIR) + "/tests/valgrind.supp"}});
     ASSERT_FALSE(run.waitForWindow(240.0).empty());
     EXPECT_EQ(run.quit(240.0), 0) << readFile(log);  // ESC is seen at the first frame's input step
     const std::string report = readFile(log);

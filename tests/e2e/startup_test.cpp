@@ -29,7 +29,9 @@ TEST(Startup, NoWindowMeansTheFixedMessageAndStatus255) {
     for (const Case& c : cases) {
         TempDir root;
         placeAllAssets(root);
-        ProgramRun run(c.display, root, c.environment);
+        ProgramOptions options;
+        options.environment = c.environment;
+        ProgramRun run(c.display, root, options);
         EXPECT_EQ(run.wait(), 255) << c.name;
         EXPECT_EQ(run.output(), "failed to create window") << c.name;
     }

@@ -1,4 +1,5 @@
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -196,6 +197,31 @@ TEST_F(GlTest, UniformsReachTheProgramAndUnknownNamesDoNothing) {
     shader.setInt("no_such_uniform", 3);
     shader.setMat4("no_such_matrix", m);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
+
+namespace {
+
+// A path naming something that cannot be held as a source (endless, or huge) is reported as a failed read,
+// and construction goes on as for a missing file.
+TEST_F(GlTest, SourcesTooLargeToHoldAreReportedAsUnreadable) {
+    TempDir dir;
+    dir.write("v.vs", kGoodVertex);
+    dir.write("big.glsl", "#version 330 core\n" + std::string(17u << 20, ' ') + "void main() {}\n");
+    ASSERT_EQ(symlink("/dev/zero", dir.file("zero.vs").c_str()), 0);
+    struct Case {
+        std::string vertex, fragment;
+    };
+    for (const Case& c : {Case{"zero.vs", "big.glsl"}, Case{"v.vs", "big.glsl"}, Case{"zero.vs", "v.vs"}}) {
+        testing::internal::CaptureStdout();
+        Shader shader(dir.file(c.vertex).c_str(), dir.file(c.fragment).c_str());
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(reportHeads(out), (std::vector<std::string>{"READ", "COMPILE VERTEX", "COMPILE FRAGMENT",
+                                                              "LINK PROGRAM"}))
+            << c.vertex << " + " << c.fragment << ": " << out;
+        EXPECT_NE(shader.ProgramId, 0u);
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,38 @@ TEST_F(GlTest, TexturesUseMirroredRepeatAndTrilinearMipmaps) {
     GLint alignment = 0;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 4) << "the unpack alignment is left at its default";
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures too large to be textures are refused before they are decoded, like a file that does not decode:
+// wider than the context's largest texture, or a small file declaring 16000 x 16000 pixels.
+TEST_F(GlTest, ImagesTooLargeForATextureAreRefusedUndecoded) {
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    ASSERT_GT(maxSide, 0);
+    TempDir dir;
+    dir.write("container.jpg", encodePng(maxSide + 1, 1, 1, std::vector<unsigned char>(maxSide + 1, 128)));
+    const std::string bomb = encodeBombPng(16000);
+    ASSERT_LT(bomb.size(), 2u << 20) << "a small file";
+    dir.write("awesomeface.png", bomb);
+    testing::internal::CaptureStdout();
+    const auto start = std::chrono::steady_clock::now();
+    const Textures t = loadTextures(dir.file("container.jpg").c_str(), dir.file("awesomeface.png").c_str());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to load texture\nFailed to load texture\n");
+    EXPECT_EQ(t.ImageWidth, 800);
+    EXPECT_EQ(t.ImageHeight, 600);
+    EXPECT_LT(seconds, 1.0) << "nothing was decoded";
+
+    // One pixel narrower is taken.
+    dir.write("container.jpg", encodePng(maxSide, 1, 1, std::vector<unsigned char>(maxSide, 128)));
+    testing::internal::CaptureStdout();
+    const Textures u = loadTextures(dir.file("container.jpg").c_str(), dir.file("awesomeface.png").c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to load texture\n");
+    EXPECT_EQ(u.ImageWidth, maxSide);
 }
 
 }  // namespace

@@ -51,3 +51,12 @@ struct PictureDifference {
     double farShare = 1.0;
 };
 PictureDifference comparePictures(const Picture& a, const Picture& b, int far = 32);
+
+// A valid gray PNG of side x side black pixels, compressed to a small file (about a thousandth of the
+// decoded size): what a decoder would take gigabytes for at 16000 x 16000.
+std::string encodeBombPng(int side);
+// A PNG of the given width and height whose header is all there is: enough for a decoder's header read.
+std::string pngHeaderOnly(int width, int height);
+// A 16-bit-per-channel RGB PNG, and an 8-bit palette PNG, of width x height in a few flat colours.
+std::string encodePng16(int width, int height);
+std::string encodePalettePng(int width, int height);

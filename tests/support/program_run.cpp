@@ -54,11 +54,9 @@ std::vector<TraceFrame> parseTrace(const std::string& text, bool* wellFormed) {
     return frames;
 }
 
-ProgramRun::ProgramRun(const std::string& display, const TempDir& root,
-                       const std::vector<std::pair<std::string, std::string>>& extraEnvironment,
-                       const std::vector<std::string>& wrapper)
+ProgramRun::ProgramRun(const std::string& display, const TempDir& root, const ProgramOptions& options)
     : display_(display), root_(root.path()) {
-    std::vector<std::string> argv = wrapper;
+    std::vector<std::string> argv = options.wrapper;
     argv.push_back(MAZEWALK_PROGRAM);
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
@@ -74,12 +72,13 @@ ProgramRun::ProgramRun(const std::string& display, const TempDir& root,
         const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(outFd, STDOUT_FILENO);
         dup2(errFd, STDERR_FILENO);
+        if (options.closeStdout) close(STDOUT_FILENO);
         if (display.empty()) {
             unsetenv("DISPLAY");
         } else {
             setenv("DISPLAY", display.c_str(), 1);
         }
-        for (const auto& [name, value] : extraEnvironment) setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
         execvp(args[0], args.data());
         _exit(127);
     }

@@ -21,14 +21,17 @@ struct TraceFrame {
 // exactly such blocks and nothing else; a last block cut short by a buffer flush counts as not well formed.
 std::vector<TraceFrame> parseTrace(const std::string& text, bool* wellFormed = nullptr);
 
+struct ProgramOptions {
+    std::vector<std::pair<std::string, std::string>> environment;  // set on top of the test's own
+    std::vector<std::string> wrapper;  // run instead, with the program's path as its last argument (valgrind)
+    bool closeStdout = false;          // start it with standard output closed
+};
+
 // The built program, run with root/run as its working directory, so root holds the files it reads as "../".
-// Standard output goes to root/stdout.txt. Display empty runs it with no DISPLAY at all. A wrapper (such as
-// valgrind and its options) is run with the program's path as its last argument.
+// Standard output goes to root/stdout.txt. Display empty runs it with no DISPLAY at all.
 class ProgramRun {
 public:
-    ProgramRun(const std::string& display, const TempDir& root,
-               const std::vector<std::pair<std::string, std::string>>& extraEnvironment = {},
-               const std::vector<std::string>& wrapper = {});
+    ProgramRun(const std::string& display, const TempDir& root, const ProgramOptions& options = {});
     ~ProgramRun();  // kills the program if it still runs
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
@@ -38,6 +41,7 @@ public:
     // Exit status (255 for a return of -1), or -1 when it had not exited within timeoutSeconds.
     int wait(double timeoutSeconds = 20.0);
     bool running();
+    pid_t pid() const { return pid_; }
     std::string output() const;
 
     // Real input through XTEST. A key must stay down for some frames to be seen, since keys are polled.

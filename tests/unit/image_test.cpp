@@ -1,7 +1,9 @@
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "files.h"
 #include "render/image.h"
 
 namespace {
@@ -37,6 +39,62 @@ TEST(Image, RowsThatAreNotWholeWordsAreUnpackedByteAligned) {
                          Case{3, 4, 4}, Case{2, 3, 1}, Case{8, 3, 4}}) {
         EXPECT_EQ(unpackAlignmentFor(c.width, c.channels), c.alignment) << c.width << "x" << c.channels;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What a decode gives for bytes of every kind, held to limits; a refused or undecodable image leaves the
+// destination as it was.
+TEST(ImageDecode, LimitsAndFormats) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int channels;
+        bool decodes;
+        int width, height;
+    };
+    const std::vector<unsigned char> gray(6 * 4, 90);
+    const Case cases[] = {
+        {"gray png to rgb", encodePng(6, 4, 1, gray), 3, true, 6, 4},
+        {"rgb jpeg to rgba", encodeJpg(5, 3, 3, solidPixels(5, 3, {1, 2, 3})), 4, true, 5, 3},
+        {"empty", "", 3, false, 0, 0},
+        {"truncated", encodePng(6, 4, 1, gray).substr(0, 40), 3, false, 0, 0},
+        {"not an image", "GIF? no: plain text", 3, false, 0, 0},
+        {"header declaring 16000 x 16000", pngHeaderOnly(16000, 16000), 4, false, 0, 0},
+        {"one side over the texture limit", pngHeaderOnly(16385, 1), 3, false, 0, 0},
+        {"zero width", pngHeaderOnly(0, 5), 3, false, 0, 0},
+    };
+    const ImageLimits limits{16384, 64LL * 1024 * 1024};
+    for (const Case& c : cases) {
+        DecodedImage image;
+        const bool ok = decodeImageBytes(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(),
+                                         c.channels, limits, image);
+        EXPECT_EQ(ok, c.decodes) << c.name;
+        EXPECT_EQ(image.width, c.width) << c.name;
+        EXPECT_EQ(image.height, c.height) << c.name;
+        EXPECT_EQ(image.pixels() != nullptr, c.decodes) << c.name;
+    }
+}
+
+TEST(ImageDecode, ThePixelBudgetAndTheSideLimitBothHold) {
+    const std::string png = encodePng(64, 32, 3, solidPixels(64, 32, {9, 8, 7}));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(png.data());
+    struct Case {
+        ImageLimits limits;
+        bool decodes;
+    };
+    for (const Case c : {Case{{64, 2048}, true}, Case{{63, 2048}, false}, Case{{64, 2047}, false},
+                         Case{{16384, 64LL << 20}, true}}) {
+        DecodedImage image;
+        EXPECT_EQ(decodeImageBytes(bytes, png.size(), 3, c.limits, image), c.decodes)
+            << c.limits.maxSide << " / " << c.limits.maxPixels;
+    }
+    DecodedImage image;
+    ASSERT_TRUE(decodeImageBytes(bytes, png.size(), 4, {64, 2048}, image));
+    EXPECT_EQ(image.pixels()[0], 9);
+    EXPECT_EQ(image.pixels()[3], 255) << "converted to the upload's four channels";
 }
 
 }  // namespace

@@ -1,0 +1,191 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "files.h"
+#include "program_run.h"
+#include "xserver.h"
+
+namespace {
+
+// The start-up messages before the first trace block, reduced to their heads: the read, compile and link
+// reports by type, and the texture failures. Driver logs and separators are left out.
+std::vector<std::string> startupHeads(const std::string& out) {
+    std::vector<std::string> heads;
+    std::istringstream lines(out.substr(0, out.find("ball: \n")));
+    std::string l;
+    const std::string compile = "ERROR::SHADER_COMPILATION_ERROR of type: ";
+    const std::string link = "ERROR::PROGRAM_LINKING_ERROR of type: ";
+    while (std::getline(lines, l)) {
+        if (l.rfind("ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: ", 0) == 0) heads.push_back("READ");
+        if (l.rfind(compile, 0) == 0) heads.push_back("COMPILE " + l.substr(compile.size()));
+        if (l.rfind(link, 0) == 0) heads.push_back("LINK " + l.substr(link.size()));
+        if (l == "Failed to load texture") heads.push_back("TEXTURE");
+    }
+    return heads;
+}
+
+std::string withNul(const std::string& source) {
+    const std::size_t line = source.find('\n') + 1;
+    return source.substr(0, line) + std::string(1, '\0') + source.substr(line);
+}
+
+enum class Put { Bytes, Missing, Directory, LinkToDevZero };
+
+struct BadFile {
+    const char* name;
+    const char* file;  // one of the four asset names
+    Put put;
+    std::string bytes;
+    std::vector<std::string> heads;
+};
+
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
+
+std::vector<BadFile> badFiles() {
+    const std::string vertex = readFile(assetPath("vertexshader.vs"));
+    const std::string fragment = readFile(assetPath("fragmentshader.glsl"));
+    const std::string crate = readFile(assetPath("container.jpg"));
+    const std::vector<std::string> texture = {"TEXTURE"};
+    const std::vector<std::string> unread = {"READ", "COMPILE VERTEX", "COMPILE FRAGMENT", "LINK PROGRAM"};
+    return {
+        {"MissingCrate", "container.jpg", Put::Missing, "", texture},
+        {"EmptyFace", "awesomeface.png", Put::Bytes, "", texture},
+        {"TruncatedCrate", "container.jpg", Put::Bytes, crate.substr(0, 300), texture},
+        {"JpegNamedPng", "awesomeface.png", Put::Bytes, crate, {}},
+        {"GrayFace", "awesomeface.png", Put::Bytes, encodePng(8, 6, 1, solidPixels(8, 6, {99})), {}},
+        {"GrayAlphaCrate", "container.jpg", Put::Bytes, encodePng(6, 6, 2, solidPixels(6, 6, {99, 7})), {}},
+        {"SixteenBitFace", "awesomeface.png", Put::Bytes, encodePng16(8, 6), {}},
+        {"PaletteCrate", "container.jpg", Put::Bytes, encodePalettePng(7, 5), {}},
+        {"OddWidthCrate", "container.jpg", Put::Bytes, encodeJpg(5, 3, 3, solidPixels(5, 3, {1, 2, 3})), {}},
+        {"OddWidthRgbFace", "awesomeface.png", Put::Bytes, encodePng(7, 5, 3, solidPixels(7, 5, {4, 5, 6})), {}},
+        {"DirectoryForCrate", "container.jpg", Put::Directory, "", texture},
+        {"BombFace", "awesomeface.png", Put::Bytes, encodeBombPng(16000), texture},
+        {"MissingVertexShader", "vertexshader.vs", Put::Missing, "", unread},
+        // A directory opens and reads as empty: no read report, an empty source that does not compile.
+        {"DirectoryForFragmentShader", "fragmentshader.glsl", Put::Directory, "",
+         {"COMPILE FRAGMENT", "LINK PROGRAM"}},
+        {"EndlessVertexShader", "vertexshader.vs", Put::LinkToDevZero, "", unread},
+        // The source ends at the NUL: only the version line is left, which is no shader.
+        {"FragmentShaderWithNul", "fragmentshader.glsl", Put::Bytes, withNul(fragment),
+         {"COMPILE FRAGMENT", "LINK PROGRAM"}},
+        {"VertexShaderWithBom", "vertexshader.vs", Put::Bytes, "\xEF\xBB\xBF" + vertex,
+         {"COMPILE VERTEX", "LINK PROGRAM"}},
+        {"FragmentCompileError", "fragmentshader.glsl", Put::Bytes, fragment + "\nthis is not glsl\n",
+         {"COMPILE FRAGMENT", "LINK PROGRAM"}},
+        {"FragmentLinkError", "fragmentshader.glsl", Put::Bytes,
+         "#version 330 core\nout vec4 FragColor;\nvoid helper() { FragColor = vec4(1.0); }\n", {"LINK PROGRAM"}},
+    };
+}
+
+class BadAssets : public ::testing::TestWithParam<BadFile> {};
+
+// Each bad file gives the program's own fixed messages and nothing else goes wrong: the frame loop runs,
+// the trace keeps coming in whole blocks, and ESC ends the run with status 0.
+TEST_P(BadAssets, ReportedAndTheLoopRunsOn) {
+    const BadFile& c = GetParam();
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    for (const std::string& name : kAssetNames)
+        if (name != c.file) root.copyAsset(name);
+    switch (c.put) {
+    case Put::Bytes: root.write(c.file, c.bytes); break;
+    case Put::Missing: break;
+    case Put::Directory: std::filesystem::create_directory(root.file(c.file)); break;
+    case Put::LinkToDevZero: std::filesystem::create_symlink("/dev/zero", root.file(c.file)); break;
+    }
+    ProgramRun run(server.display(), root);
+    ASSERT_FALSE(run.waitForWindow().empty());
+    ASSERT_TRUE(run.waitForFrames(50));
+    const std::size_t frames = parseTrace(run.output().substr(run.output().find("ball: \n"))).size();
+    ASSERT_TRUE(run.waitForFrames(frames + 50)) << "the trace keeps coming";
+    EXPECT_TRUE(run.running());
+    EXPECT_EQ(run.quit(), 0);
+
+    const std::string out = run.output();
+    EXPECT_EQ(startupHeads(out), c.heads) << out.substr(0, out.find("ball: \n"));
+    bool wellFormed = false;
+    parseTrace(out.substr(out.find("ball: \n")), &wellFormed);
+    EXPECT_TRUE(wellFormed);
+    EXPECT_EQ(readFile(root.file("stderr.txt")).find("rror"), std::string::npos) << readFile(root.file("stderr.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadAssets, ::testing::ValuesIn(badFiles()),
+                         [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+// With standard output closed the display connection could take descriptor 1 and receive the trace; the
+// program gives the closed descriptor to /dev/null first and runs as usual.
+TEST(Hostile, ClosedStandardOutputRunsAsUsual) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    for (const std::string& name : kAssetNames) root.copyAsset(name);
+    ProgramOptions options;
+    options.closeStdout = true;
+    ProgramRun run(server.display(), root, options);
+    const std::string window = run.waitForWindow();
+    ASSERT_FALSE(window.empty());
+    sleepSeconds(2.0);
+    EXPECT_TRUE(run.running());
+    run.holdKey("h", 0.3);  // still taking input and drawing
+    const Picture wire = loadPicture(run.screenshot("wire"));
+    EXPECT_EQ(wire.width, 800);
+    EXPECT_EQ(run.quit(), 0);
+}
+
+long residentKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// Minutes of use: walking, turning, jumping, zooming, wire-frame on and off. Resident memory settles in
+// the first rounds and does not grow after. MAZEWALK_SOAK_SECONDS sets the length (CI runs it long).
+TEST(Soak, MemoryStaysFlatUnderInput) {
+    const char* setting = std::getenv("MAZEWALK_SOAK_SECONDS");
+    const double seconds = setting ? std::atof(setting) : 20.0;
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    for (const std::string& name : kAssetNames) root.copyAsset(name);
+    ProgramRun run(server.display(), root);
+    ASSERT_FALSE(run.waitForWindow().empty());
+
+    const auto round = [&](int k) {
+        const char* walkKeys[] = {"w", "a", "s", "d"};
+        run.keyDown(walkKeys[k % 4]);
+        run.moveMouse(k % 2 ? 150 : -150, k % 3 ? 40 : -40, 50);
+        run.holdKey("space", 0.05);
+        run.scroll(k % 2 ? 3 : -3);
+        run.holdKey(k % 2 ? "h" : "f", 0.05);
+        sleepSeconds(0.2);
+        run.keyUp(walkKeys[k % 4]);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    int k = 0;
+    while (elapsed() < std::min(6.0, seconds / 3.0)) round(k++);  // warm-up: every kind of input, every mode
+    const long settled = residentKilobytes(run.pid());
+    ASSERT_GT(settled, 0);
+    long peak = settled;
+    while (elapsed() < seconds) {
+        round(k++);
+        peak = std::max(peak, residentKilobytes(run.pid()));
+    }
+    run.holdKey("f", 0.1);
+    EXPECT_EQ(run.quit(), 0);
+    EXPECT_LT(peak - settled, 4096) << "resident memory grew from " << settled << " kB to " << peak << " kB over "
+                                    << k << " rounds";
+}
+
+}  // namespace
