@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,28 @@ TEST(ImageDecode, ThePixelBudgetAndTheSideLimitBothHold) {
     ASSERT_TRUE(decodeImageBytes(bytes, png.size(), 4, {64, 2048}, image));
     EXPECT_EQ(image.pixels()[0], 9);
     EXPECT_EQ(image.pixels()[3], 255) << "converted to the upload's four channels";
+}
+
+}  // namespace
+
+namespace {
+
+// Inputs the fuzzer once crashed on decode safely now, with the program's limits, to both upload formats:
+// every decoded byte is read back, which the sanitizer build checks against the buffer's real size.
+TEST(ImageDecode, FuzzCasesDecodeSafely) {
+    for (const auto& entry : std::filesystem::directory_iterator(MAZEWALK_FUZZ_CASES)) {
+        if (entry.path().extension() == ".md") continue;
+        const std::string bytes = readFile(entry.path().string());
+        for (int channels : {3, 4}) {
+            DecodedImage image;
+            if (decodeImageBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), channels,
+                                 {16384, 64LL << 20}, image)) {
+                volatile unsigned sum = 0;
+                const std::size_t n = static_cast<std::size_t>(image.width) * image.height * channels;
+                for (std::size_t k = 0; k < n; ++k) sum = sum + image.pixels()[k];
+            }
+        }
+    }
 }
 
 }  // namespace
