@@ -1,0 +1,177 @@
+// The benchmark's companion: opens the program's window and draws, for a fixed time, one of
+//   clear    clear and swap only: what a frame costs before anything is drawn;
+//   scene    the program's own frame: its shaders, textures, meshes and drawScene with the ball;
+//   onedraw  the same quads and ball baked into one buffer and drawn with one call and the same shaders,
+//            a reference for what the fixed one-draw-per-quad structure costs (the program never does this).
+// Run from build/ like the program, so that "../" finds the assets.
+// usage: frame_bench MODE SECONDS SPAWN_NS   (SPAWN_NS: CLOCK_MONOTONIC nanoseconds when it was started)
+// prints: mode=... frames=N seconds=S fps=F startup_ms=T   (startup: spawn to the first frame presented)
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glad/gl.h>
+#include <GLFW/glfw3.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "camera/camera.h"
+#include "camera/physics.h"
+#include "render/quad_mesh.h"
+#include "render/shader.h"
+#include "render/sphere_mesh.h"
+#include "render/textures.h"
+#include "scene/ball.h"
+#include "scene/scene.h"
+#include "scene/world_pass.h"
+
+namespace {
+
+long long monotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// Every quad of the maze and the ball, in world space, in one vertex array.
+struct OneDraw {
+    unsigned int vertexArray = 0;
+    int indexCount = 0;
+};
+
+OneDraw createOneDraw(const SphereMesh& sphere, const Ball& ball) {
+    std::vector<SphereVertex> vertices;
+    std::vector<unsigned int> indices;
+    walkWorld(
+        worldMap, [](int, int, CellTexture) {},
+        [&](int, int, QuadKind, const glm::mat4& model) {
+            const auto base = static_cast<unsigned int>(vertices.size());
+            for (int v = 0; v < 4; ++v) {
+                const float* q = &QuadVertices[v * 5];
+                const glm::vec4 p = model * glm::vec4(q[0], q[1], q[2], 1.0f);
+                vertices.push_back({glm::vec3(p), glm::vec3(0.0f), glm::vec2(q[3], q[4])});
+            }
+            for (unsigned int k : QuadIndices) indices.push_back(base + k);
+        });
+    const auto base = static_cast<unsigned int>(vertices.size());
+    for (SphereVertex v : sphere.Vertices) {
+        v.Position += ball.Position;
+        vertices.push_back(v);
+    }
+    for (unsigned int k : sphere.Indices) indices.push_back(base + k);
+
+    OneDraw d;
+    unsigned int buffers[2];
+    glGenVertexArrays(1, &d.vertexArray);
+    glGenBuffers(2, buffers);
+    glBindVertexArray(d.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(SphereVertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned int)),
+                 indices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(SphereVertex);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+    glEnableVertexAttribArray(2);
+    d.indexCount = static_cast<int>(indices.size());
+    return d;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s clear|scene|onedraw SECONDS SPAWN_NS\n", argv[0]);
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const double seconds = std::atof(argv[2]);
+    const long long spawn = std::atoll(argv[3]);
+    if (mode != "clear" && mode != "scene" && mode != "onedraw") return 2;
+
+    glfwInit();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);
+    GLFWwindow* window = glfwCreateWindow(800, 600, "testing open gl", nullptr, nullptr);
+    if (!window) return 1;
+    glfwMakeContextCurrent(window);
+    if (!gladLoadGL(glfwGetProcAddress)) return 1;
+    glViewport(0, 0, 800, 600);
+
+    std::optional<Shader> shader;
+    QuadMesh quad;
+    SphereMesh sphere;
+    Textures textures;
+    Ball ball = createBall(camera);
+    OneDraw one;
+    if (mode != "clear") {
+        shader.emplace("../vertexshader.vs", "../fragmentshader.glsl");
+        quad = createQuadMesh();
+        sphere = createSphereMesh(kBallRadius);
+        textures = loadTextures();
+        shader->use();
+        shader->setInt("texture1", 0);
+        shader->setInt("texture2", 1);
+        if (mode == "onedraw") one = createOneDraw(sphere, ball);
+    }
+    glEnable(GL_DEPTH_TEST);
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+
+    long long firstFrame = 0;
+    long long measureStart = 0;
+    int frames = 0;
+    float lastFrame = 0.0f;
+    for (;;) {
+        const float now = static_cast<float>(glfwGetTime());
+        const float dt = now - lastFrame;
+        lastFrame = now;
+        glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (mode == "scene") {
+            updatePhysics(dt);
+            stepBall(ball, dt);
+            writeTrace(quiet, ball, camera);  // the program's trace, written where it costs the same
+            drawScene({*shader, quad, sphere, textures}, ball);
+        } else if (mode == "onedraw") {
+            shader->use();
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, textures.ContainerTexture);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, textures.FaceTexture);
+            const float aspect = static_cast<float>(textures.ImageWidth) / static_cast<float>(textures.ImageHeight);
+            shader->setMat4("mvp", glm::perspective(glm::radians(camera.Fov), aspect, 0.1f, 100.0f) *
+                                       camera.GetViewMatrix());
+            glBindVertexArray(one.vertexArray);
+            glDrawElements(GL_TRIANGLES, one.indexCount, GL_UNSIGNED_INT, nullptr);
+        }
+        glBindVertexArray(0);
+        glfwSwapBuffers(window);
+        glfwPollEvents();
+        const long long t = monotonicNs();
+        if (firstFrame == 0) {
+            firstFrame = t;
+            glFinish();
+        }
+        // The first half second warms the driver up; frames are counted after it.
+        if (measureStart == 0 && t - firstFrame > 500000000LL) measureStart = t;
+        if (measureStart != 0) {
+            ++frames;
+            if (t - measureStart >= static_cast<long long>(seconds * 1e9)) break;
+        }
+    }
+    const double measured = static_cast<double>(monotonicNs() - measureStart) / 1e9;
+    std::printf("mode=%s frames=%d seconds=%.3f fps=%.2f startup_ms=%.1f\n", mode.c_str(), frames, measured,
+                frames / measured, static_cast<double>(firstFrame - spawn) / 1e6);
+    glfwTerminate();
+    return 0;
+}
