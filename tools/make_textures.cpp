@@ -1,6 +1,9 @@
-// Draws the program's two images: container.jpg, a wooden crate (RGB, 512 x 512), and awesomeface.png, a
-// friendly face on a transparent surround (RGBA, 512 x 384, the window's 4:3, so the projection's aspect
-// ratio equals the window's). Everything is computed from integer hashes, so reruns give the same bytes.
+// Draws the program's two images: container.jpg, a wooden crate (RGB), and awesomeface.png, a friendly face
+// on a transparent surround (RGBA), both 512 x 384: the face in the window's 4:3, so the projection's aspect
+// ratio equals the window's, and the crate the same size, so the GL driver builds its mipmaps with the
+// code it has just made for the face's and start-up is shorter (its sampling code depends on whether sides
+// are powers of two). Both are drawn in texture coordinates and look right on the square walls. Everything
+// is computed from integer hashes, so reruns give the same bytes.
 //
 // usage: make_textures OUTPUT_DIR
 
@@ -68,12 +71,16 @@ Rgb wood(double x, double y, std::uint32_t seed, bool dark) {
 }
 
 bool writeContainer(const std::string& path) {
-    const int size = 512;    // a multiple of 4: RGB rows need no padding
-    const int border = 44;   // width of the frame around the crate's face, pixels
-    const int plank = 53;    // height of one plank of the face, pixels
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(size) * size * 3);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
+    const int width = 512;   // a multiple of 4: RGB rows need no padding
+    const int height = 384;
+    // The crate is designed on a square of size x size units and sampled at each pixel's place on it.
+    const int size = 512;
+    const int border = 44;   // width of the frame around the crate's face, design units
+    const int plank = 53;    // height of one plank of the face, design units
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    for (int row = 0; row < height; ++row) {
+        const int y = static_cast<int>((row + 0.5) * size / height);
+        for (int x = 0; x < width; ++x) {
             const bool frame = x < border || y < border || x >= size - border || y >= size - border;
             // The diagonal brace from the bottom-left to the top-right inner corner.
             const double brace = std::fabs((x - border) - (size - 1 - border - y)) / std::sqrt(2.0);
@@ -100,13 +107,13 @@ bool writeContainer(const std::string& path) {
                 c = wood(x + row * 97, y, 19 + static_cast<std::uint32_t>(row), false);
                 if ((y - border) % plank < 3) c = mix(c, {50, 30, 15}, 0.75);  // gap between planks
             }
-            unsigned char* p = &pixels[(static_cast<std::size_t>(y) * size + x) * 3];
+            unsigned char* p = &pixels[(static_cast<std::size_t>(row) * width + x) * 3];
             p[0] = toByte(c.r);
             p[1] = toByte(c.g);
             p[2] = toByte(c.b);
         }
     }
-    return stbi_write_jpg(path.c_str(), size, size, 3, pixels.data(), 92) != 0;
+    return stbi_write_jpg(path.c_str(), width, height, 3, pixels.data(), 92) != 0;
 }
 
 // Smooth coverage of a signed distance (negative inside) over about one pixel.

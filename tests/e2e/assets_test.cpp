@@ -26,7 +26,7 @@ TEST(Assets, ImagesDecodeWithTheirChannelsAndProportions) {
         int channels;
         int aspectWidth, aspectHeight;
     };
-    for (const Case c : {Case{"container.jpg", 3, 1, 1}, Case{"awesomeface.png", 4, 4, 3}}) {
+    for (const Case c : {Case{"container.jpg", 3, 4, 3}, Case{"awesomeface.png", 4, 4, 3}}) {
         const std::string bytes = readFile(assetPath(c.name));
         int width = 0, height = 0, channels = 0;
         unsigned char* pixels =

@@ -39,11 +39,12 @@ TEST(Scene, StartViewMatchesTheReference) {
     const Picture reference = loadPicture(kReference);
     const PictureDifference d = comparePictures(actual, reference);
     const std::string kept = std::string(MAZEWALK_BINARY_DIR) + "/start_view.actual.png";
-    if (d.meanAbsolute >= 2.0 || d.farShare >= 0.005) {
+    // The software renderer draws the same frame bit for bit; the margin is for a driver update's rounding.
+    if (d.meanAbsolute >= 0.5 || d.farShare >= 0.001) {
         std::filesystem::copy_file(shot, kept, std::filesystem::copy_options::overwrite_existing);
     }
-    EXPECT_LT(d.meanAbsolute, 2.0) << "screenshot kept as " << kept;
-    EXPECT_LT(d.farShare, 0.005) << "screenshot kept as " << kept;
+    EXPECT_LT(d.meanAbsolute, 0.5) << "screenshot kept as " << kept;
+    EXPECT_LT(d.farShare, 0.001) << "screenshot kept as " << kept;
 }
 
 TEST(Scene, FlatTexturesLandWhereTheGeometrySays) {

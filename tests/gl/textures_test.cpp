@@ -127,14 +127,17 @@ TEST_P(TextureFiles, ReportFailuresAndKeepTheLastDecodedSize) {
 INSTANTIATE_TEST_SUITE_P(
     Table, TextureFiles,
     ::testing::Values(TextureCase{"BothPresent", File::Real, File::Real, 0, 512, 384},
-                      TextureCase{"FaceMissing", File::Real, File::Missing, 1, 512, 512},
+                      TextureCase{"FaceMissing", File::Real, File::Missing, 1, 512, 384},
                       TextureCase{"ContainerMissing", File::Missing, File::Real, 1, 512, 384},
                       TextureCase{"BothMissingKeepTheWindowsAspect", File::Missing, File::Missing, 2, 800, 600},
                       TextureCase{"ContainerTruncated", File::Truncated, File::Real, 1, 512, 384},
-                      TextureCase{"FaceTruncated", File::Real, File::Truncated, 1, 512, 512},
+                      TextureCase{"FaceTruncated", File::Real, File::Truncated, 1, 512, 384},
                       TextureCase{"OddWidthJpegAndRgbFace", File::Rgb5x3Jpg, File::Rgb5x3Png, 0, 5, 3},
                       TextureCase{"GrayAndGrayAlpha", File::Gray5x3, File::GrayAlpha5x3, 0, 5, 3},
-                      TextureCase{"RgbaContainer", File::Rgba5x3, File::Gray5x3, 0, 5, 3}),
+                      TextureCase{"RgbaContainer", File::Rgba5x3, File::Gray5x3, 0, 5, 3},
+                      // The size is the image decoded last's: the face's, or the crate's without it.
+                      TextureCase{"SizeFromTheFace", File::Rgb5x3Png, File::Real, 0, 512, 384},
+                      TextureCase{"SizeFromTheCrateWithoutAFace", File::Rgb5x3Png, File::Missing, 1, 5, 3}),
     [](const ::testing::TestParamInfo<TextureCase>& info) { return std::string(info.param.name); });
 
 // Whatever the decoded channel count and row length, each texture holds the picture's pixels, bottom row
