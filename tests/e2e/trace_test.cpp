@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -84,12 +85,14 @@ TEST(Trace, LeftAloneTheBallSettlesOverTheStartCell) {
 }
 
 // Walking away moves the camera lines and leaves the ball where it is; the ball is drawn at the traced
-// position: from down the corridor it shows ahead, a magenta sphere (the flat face image on it), lit.
+// position: from down the corridor it shows ahead. With a plain white crate every quad shows pure white and
+// the ball shows its lighting alone.
 TEST(Trace, WalkingLeavesTheBallBehindWhereItIsDrawn) {
     XServer server;
     ASSERT_FALSE(server.display().empty());
     TempDir root;
     placeFlatScene(root);
+    root.write("container.jpg", encodeJpg(16, 16, 3, solidPixels(16, 16, {255, 255, 255})));
     ProgramRun run(server.display(), root);
     ASSERT_FALSE(run.waitForWindow().empty());
     ASSERT_TRUE(run.waitForBallAtRest());
@@ -112,15 +115,21 @@ TEST(Trace, WalkingLeavesTheBallBehindWhereItIsDrawn) {
     const double ndcX = (last.ball.x - last.camera.x) / depth / (4.0 / 3.0);
     const double ndcY = (last.ball.y - last.camera.y) / depth;
     const int px = pixelX(ndcX), py = pixelY(ndcY);
-    // Magenta, darkened by the light: red and blue alike, no green.
-    const int r = shot.at(px, py, 0), g = shot.at(px, py, 1), b = shot.at(px, py, 2);
-    EXPECT_GT(r, 60) << "at " << px << ", " << py;
-    EXPECT_NEAR(r, b, 12);
-    EXPECT_LT(g, 20);
-    // Well outside its radius (0.1 at that depth) the floor shows, not the ball.
+    // At the centre of its disc the ball shows the point whose normal points back at the eye. The light,
+    // (1, 2, 1) / sqrt 6, gives it 0.35 + 0.65 max(n . light, 0) of the white. Its top faces the light more
+    // and its bottom less.
+    const double nx = last.camera.x - last.ball.x, ny = last.camera.y - last.ball.y, nz = last.camera.z - last.ball.z;
+    const double facing = (nx + 2.0 * ny + nz) / std::sqrt(6.0) / std::sqrt(nx * nx + ny * ny + nz * nz);
+    const double grey = 255.0 * (0.35 + 0.65 * std::max(facing, 0.0));
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(shot.at(px, py, c), grey, 12) << "the lit ball at " << px << ", " << py;
+    const int radius = static_cast<int>(0.1 / depth * 300.0);  // pixels, vertically
+    EXPECT_GT(shot.at(px, py - radius / 2, 0), shot.at(px, py + radius / 2, 0) + 40) << "lit from above";
+    // Well outside its radius the floor shows, unlit white.
     const int side = static_cast<int>(0.3 / depth / (4.0 / 3.0) * 400.0);
-    EXPECT_FALSE(shot.at(px + side, py, 1) < 20 && shot.at(px + side, py, 0) > 60 &&
-                 std::abs(shot.at(px + side, py, 0) - shot.at(px + side, py, 2)) < 12);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GT(shot.at(px + side, py, c), 245);
+        EXPECT_GT(shot.at(px - side, py, c), 245);
+    }
 }
 
 }  // namespace
