@@ -4,8 +4,11 @@
 //   onedraw  the same quads and ball baked into one buffer and drawn with one call and the same shaders,
 //            a reference for what the fixed one-draw-per-quad structure costs (the program never does this).
 // Run from build/ like the program, so that "../" finds the assets.
-// usage: frame_bench MODE SECONDS SPAWN_NS   (SPAWN_NS: CLOCK_MONOTONIC nanoseconds when it was started)
-// prints: mode=... frames=N seconds=S fps=F startup_ms=T   (startup: spawn to the first frame presented)
+// usage: frame_bench MODE SECONDS SPAWN_NS [FRAMES]
+//   SPAWN_NS: CLOCK_MONOTONIC nanoseconds when it was started; FRAMES: draw exactly that many frames instead
+//   (for instruction counts: the difference of two counts is the cost of the frames between them)
+// prints: mode=... frames=N seconds=S fps=F startup_ms=T total_frames=M
+//   (frames are counted after a half-second warm-up; startup: spawn to the first frame presented)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,10 +91,11 @@ OneDraw createOneDraw(const SphereMesh& sphere, const Ball& ball) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s clear|scene|onedraw SECONDS SPAWN_NS\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s clear|scene|onedraw SECONDS SPAWN_NS [FRAMES]\n", argv[0]);
         return 2;
     }
+    const int exactFrames = argc == 5 ? std::atoi(argv[4]) : 0;
     const std::string mode = argv[1];
     const double seconds = std::atof(argv[2]);
     const long long spawn = std::atoll(argv[3]);
@@ -130,8 +134,9 @@ int main(int argc, char** argv) {
     long long firstFrame = 0;
     long long measureStart = 0;
     int frames = 0;
+    int totalFrames = 0;
     float lastFrame = 0.0f;
-    for (;;) {
+    for (;; ++totalFrames) {
         const float now = static_cast<float>(glfwGetTime());
         const float dt = now - lastFrame;
         lastFrame = now;
@@ -162,6 +167,10 @@ int main(int argc, char** argv) {
             firstFrame = t;
             glFinish();
         }
+        if (exactFrames > 0) {
+            if (totalFrames + 1 >= exactFrames) break;
+            continue;
+        }
         // The first half second warms the driver up; frames are counted after it.
         if (measureStart == 0 && t - firstFrame > 500000000LL) measureStart = t;
         if (measureStart != 0) {
@@ -169,9 +178,10 @@ int main(int argc, char** argv) {
             if (t - measureStart >= static_cast<long long>(seconds * 1e9)) break;
         }
     }
+    if (measureStart == 0) measureStart = firstFrame;
     const double measured = static_cast<double>(monotonicNs() - measureStart) / 1e9;
-    std::printf("mode=%s frames=%d seconds=%.3f fps=%.2f startup_ms=%.1f\n", mode.c_str(), frames, measured,
-                frames / measured, static_cast<double>(firstFrame - spawn) / 1e6);
+    std::printf("mode=%s frames=%d seconds=%.3f fps=%.2f startup_ms=%.1f total_frames=%d\n", mode.c_str(), frames,
+                measured, frames / measured, static_cast<double>(firstFrame - spawn) / 1e6, totalFrames + 1);
     glfwTerminate();
     return 0;
 }
