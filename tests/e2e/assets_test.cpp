@@ -20,6 +20,18 @@ TEST(Assets, GeneratorReproducesTheCommittedImages) {
     }
 }
 
+// The README's map is drawn from the grid the program draws: regenerated, it is the committed file.
+TEST(Assets, MapPictureComesFromTheProgramsGrid) {
+    TempDir out;
+    const CommandResult made = runCommand(
+        {MAZEWALK_MAKE_MAP, assetPath("container.jpg"), assetPath("awesomeface.png"), out.file("map.png")}, "");
+    ASSERT_EQ(made.status, 0);
+    const std::string fresh = readFile(out.file("map.png"));
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_TRUE(fresh == readFile(assetPath("docs/map.png")))
+        << "docs/map.png differs from the grid's picture: rerun script/screenshots";
+}
+
 TEST(Assets, ImagesDecodeWithTheirChannelsAndProportions) {
     struct Case {
         const char* name;

@@ -57,7 +57,7 @@ std::vector<TraceFrame> parseTrace(const std::string& text, bool* wellFormed) {
 ProgramRun::ProgramRun(const std::string& display, const TempDir& root, const ProgramOptions& options)
     : display_(display), root_(root.path()) {
     std::vector<std::string> argv = options.wrapper;
-    argv.push_back(MAZEWALK_PROGRAM);
+    argv.push_back(options.executable);
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);

@@ -25,6 +25,7 @@ struct ProgramOptions {
     std::vector<std::pair<std::string, std::string>> environment;  // set on top of the test's own
     std::vector<std::string> wrapper;  // run instead, with the program's path as its last argument (valgrind)
     bool closeStdout = false;          // start it with standard output closed
+    std::string executable = MAZEWALK_PROGRAM;  // another way to start it (an installed launcher)
 };
 
 // The built program, run with root/run as its working directory, so root holds the files it reads as "../".
