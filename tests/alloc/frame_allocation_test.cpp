@@ -45,7 +45,7 @@ namespace {
 
 TEST_F(GlTest, FramesAfterTheFirstAllocateNothing) {
     TempDir dir;
-    for (const std::string& name : kAssetNames) dir.copyAsset(name);
+    placeAllAssets(dir);
     Shader shader(dir.file("vertexshader.vs").c_str(), dir.file("fragmentshader.glsl").c_str());
     const QuadMesh quad = createQuadMesh();
     const SphereMesh sphere = createSphereMesh(kBallRadius);

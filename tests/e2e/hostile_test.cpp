@@ -127,7 +127,7 @@ TEST(Hostile, ClosedStandardOutputRunsAsUsual) {
     XServer server;
     ASSERT_FALSE(server.display().empty());
     TempDir root;
-    for (const std::string& name : kAssetNames) root.copyAsset(name);
+    placeAllAssets(root);
     ProgramOptions options;
     options.closeStdout = true;
     ProgramRun run(server.display(), root, options);
@@ -157,7 +157,7 @@ TEST(Soak, MemoryStaysFlatUnderInput) {
     XServer server;
     ASSERT_FALSE(server.display().empty());
     TempDir root;
-    for (const std::string& name : kAssetNames) root.copyAsset(name);
+    placeAllAssets(root);
     ProgramRun run(server.display(), root);
     ASSERT_FALSE(run.waitForWindow().empty());
 

@@ -14,10 +14,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void placeAllAssets(const TempDir& root) {
-    for (const std::string& name : kAssetNames) root.copyAsset(name);
-}
-
 // The program on a fresh private display, its window up and its first frames traced.
 struct Session {
     XServer server;

@@ -14,10 +14,6 @@
 
 namespace {
 
-void placeAllAssets(const TempDir& root) {
-    for (const std::string& name : kAssetNames) root.copyAsset(name);
-}
-
 const std::string kReference = std::string(MAZEWALK_SOURCE_DIR) + "/tests/e2e/reference/start_view.png";
 
 // The start view, once the ball has come to rest out of sight below the eye, is the committed picture.

@@ -8,10 +8,6 @@
 
 namespace {
 
-void placeAllAssets(const TempDir& root) {
-    for (const std::string& name : kAssetNames) root.copyAsset(name);
-}
-
 // Without a usable window the program says so, with no line break, and exits with -1.
 TEST(Startup, NoWindowMeansTheFixedMessageAndStatus255) {
     XServer server;

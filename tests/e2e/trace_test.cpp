@@ -12,10 +12,6 @@
 
 namespace {
 
-void placeAllAssets(const TempDir& root) {
-    for (const std::string& name : kAssetNames) root.copyAsset(name);
-}
-
 // Left alone, the program writes one eight-line block per frame: the ball falls, bounces and comes to rest
 // over the start cell, and the camera stays at (1, 0, 1).
 TEST(Trace, LeftAloneTheBallSettlesOverTheStartCell) {

@@ -88,7 +88,7 @@ TEST_F(GlTest, SphereMeshUploadsItsListsBehindInputs0To2) {
 // A single stack makes no triangle: the buffers exist without data and drawing the ball draws nothing.
 TEST_F(GlTest, SphereWithoutTrianglesIsCreatedEmptyAndDrawsNothing) {
     TempDir dir;
-    for (const std::string& name : kAssetNames) dir.copyAsset(name);
+    placeAllAssets(dir);
     Shader shader(dir.file("vertexshader.vs").c_str(), dir.file("fragmentshader.glsl").c_str());
     const SphereMesh sphere = createSphereMesh(0.1f, 36, 1);
     EXPECT_TRUE(sphere.Indices.empty());

@@ -34,6 +34,10 @@ void TempDir::copyAsset(const std::string& name) const {
     std::filesystem::copy_file(assetPath(name), file(name), std::filesystem::copy_options::overwrite_existing);
 }
 
+void placeAllAssets(const TempDir& root) {
+    for (const std::string& name : kAssetNames) root.copyAsset(name);
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

@@ -26,6 +26,9 @@ private:
     std::string path_;
 };
 
+// Copies the repository's four asset files into root, where the program run below it reads them as "../".
+void placeAllAssets(const TempDir& root);
+
 std::string readFile(const std::string& path);
 std::string assetPath(const std::string& name);
 
