@@ -10,8 +10,9 @@ struct Textures {
 };
 
 // Decodes both images (flipped: the first row uploaded is the picture's bottom) into GL_RGB textures with
-// mirrored-repeat wrapping and trilinear mipmaps. An image that cannot be decoded is reported with
-// "Failed to load texture" and leaves its texture without an image. Needs a current context with the GL
+// mirrored-repeat wrapping and trilinear mipmaps. An image that cannot be decoded, or is refused from its
+// header as too large to be a texture, is reported with "Failed to load texture" and leaves its texture
+// without an image. Needs a current context with the GL
 // entry points loaded; leaves the face texture bound on unit 0.
 Textures loadTextures(const char* containerPath = "../container.jpg",
                       const char* facePath = "../awesomeface.png");
