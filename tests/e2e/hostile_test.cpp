@@ -149,8 +149,10 @@ long residentKilobytes(pid_t pid) {
     return -1;
 }
 
-// Minutes of use: walking, turning, jumping, zooming, wire-frame on and off. Resident memory settles in
-// the first rounds and does not grow after. MAZEWALK_SOAK_SECONDS sets the length (CI runs it long).
+// Minutes of use: walking, turning, jumping, zooming, wire-frame on and off. Resident memory settles in the
+// first third of the run and does not grow after: the median of the last third's samples stays within a
+// few megabytes of the middle third's (medians, because the driver's passing buffers come and go).
+// MAZEWALK_SOAK_SECONDS sets the length (CI runs it long).
 TEST(Soak, MemoryStaysFlatUnderInput) {
     const char* setting = std::getenv("MAZEWALK_SOAK_SECONDS");
     const double seconds = setting ? std::atof(setting) : 20.0;
@@ -173,19 +175,26 @@ TEST(Soak, MemoryStaysFlatUnderInput) {
     };
     const auto start = std::chrono::steady_clock::now();
     const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    std::vector<long> middle, last;  // kB, sampled once a round
     int k = 0;
-    while (elapsed() < std::min(6.0, seconds / 3.0)) round(k++);  // warm-up: every kind of input, every mode
-    const long settled = residentKilobytes(run.pid());
-    ASSERT_GT(settled, 0);
-    long peak = settled;
     while (elapsed() < seconds) {
         round(k++);
-        peak = std::max(peak, residentKilobytes(run.pid()));
+        const double t = elapsed();
+        const long rss = residentKilobytes(run.pid());
+        ASSERT_GT(rss, 0);
+        if (t > seconds / 3.0) (t < 2.0 * seconds / 3.0 ? middle : last).push_back(rss);
     }
     run.holdKey("f", 0.1);
     EXPECT_EQ(run.quit(), 0);
-    EXPECT_LT(peak - settled, 4096) << "resident memory grew from " << settled << " kB to " << peak << " kB over "
-                                    << k << " rounds";
+    ASSERT_GE(middle.size(), 3u);
+    ASSERT_GE(last.size(), 3u);
+    const auto median = [](std::vector<long> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    EXPECT_LT(median(last) - median(middle), 4096)
+        << "resident memory grew from a median of " << median(middle) << " kB to " << median(last) << " kB over "
+        << k << " rounds";
 }
 
 }  // namespace
