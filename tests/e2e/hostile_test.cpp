@@ -156,12 +156,9 @@ long residentKilobytes(pid_t pid) {
 TEST(Soak, MemoryStaysFlatUnderInput) {
     const char* setting = std::getenv("MAZEWALK_SOAK_SECONDS");
     const double seconds = setting ? std::atof(setting) : 20.0;
-    XServer server;
-    ASSERT_FALSE(server.display().empty());
-    TempDir root;
-    placeAllAssets(root);
-    ProgramRun run(server.display(), root);
-    ASSERT_FALSE(run.waitForWindow().empty());
+    Session s;
+    ASSERT_FALSE(s.window().empty());
+    ProgramRun& run = *s.run;
 
     const auto round = [&](int k) {
         const char* walkKeys[] = {"w", "a", "s", "d"};

@@ -14,24 +14,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The program on a fresh private display, its window up and its first frames traced.
-struct Session {
-    XServer server;
-    TempDir root;
-    std::unique_ptr<ProgramRun> run;
-
-    // pointer: where the pointer is when the program starts, screen pixels (the window opens at 0, 0).
-    explicit Session(bool flat = false, std::pair<int, int> pointer = {640, 512}) {
-        if (server.display().empty()) return;
-        flat ? placeFlatScene(root) : placeAllAssets(root);
-        runCommand({"xdotool", "mousemove", std::to_string(pointer.first), std::to_string(pointer.second)},
-                   server.display());
-        run = std::make_unique<ProgramRun>(server.display(), root);
-    }
-    // False when the window or its first frames do not come.
-    bool up() { return run && !run->waitForWindow().empty() && run->waitForFrames(20); }
-};
-
 // Holds key for about `seconds` and returns the camera's horizontal move and the time it was held.
 struct Walk {
     double dx, dz, seconds;
@@ -103,7 +85,7 @@ TEST(Input, MouseTurnsTheHeadingByATenthOfADegreePerPixel) {
 // outside it. That first report only primes the last position, however far it is from the window's centre.
 TEST(Input, FirstCursorEventDoesNotTurnTheView) {
     for (const auto& pointer : {std::pair{790, 590}, {5, 5}, {1200, 1000}}) {
-        Session s(false, pointer);
+        Session s(placeAllAssets, pointer);
         ASSERT_TRUE(s.up());
         const Walk w = walk(*s.run, "w", 0.5);
         EXPECT_NEAR(headingDegrees(w), -90.0, 0.01) << "still looking along -z, pointer at " << pointer.first
@@ -177,7 +159,7 @@ TEST(Input, HDrawsWireFrameAndFDrawsFilled) {
 }
 
 TEST(Input, ScrollNarrowsTheFieldOfViewWithinItsLimits) {
-    Session s(true);
+    Session s(placeFlatScene);
     ASSERT_TRUE(s.up());
     ASSERT_TRUE(s.run->waitForBallAtRest());
     // At 90 degrees the pixel at the left edge, high up, shows the side wall at x = 0.5 (face 2 of (0, 1)).

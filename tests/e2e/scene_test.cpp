@@ -19,12 +19,9 @@ const std::string kReference = std::string(MAZEWALK_SOURCE_DIR) + "/tests/e2e/re
 // The start view, once the ball has come to rest out of sight below the eye, is the committed picture.
 // To adopt a deliberate change of the picture, copy the screenshot this test names over the reference.
 TEST(Scene, StartViewMatchesTheReference) {
-    XServer server;
-    ASSERT_FALSE(server.display().empty());
-    TempDir root;
-    placeAllAssets(root);
-    ProgramRun run(server.display(), root);
-    ASSERT_FALSE(run.waitForWindow().empty());
+    Session s;
+    ASSERT_FALSE(s.window().empty());
+    ProgramRun& run = *s.run;
     ASSERT_TRUE(run.waitForBallAtRest());
     const std::string shot = run.screenshot("start_view");
     EXPECT_EQ(run.quit(), 0);

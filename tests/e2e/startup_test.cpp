@@ -34,17 +34,14 @@ TEST(Startup, NoWindowMeansTheFixedMessageAndStatus255) {
 }
 
 TEST(Startup, WindowAppearsAndRunsUntilAskedToClose) {
-    XServer server;
-    ASSERT_FALSE(server.display().empty());
-    TempDir root;
-    placeAllAssets(root);
-    ProgramRun run(server.display(), root);
-    const std::string window = run.waitForWindow();
+    Session s;
+    const std::string window = s.window();
     ASSERT_FALSE(window.empty());
+    ProgramRun& run = *s.run;
 
-    const CommandResult geometry = runCommand({"xdotool", "getwindowgeometry", window}, server.display());
+    const CommandResult geometry = runCommand({"xdotool", "getwindowgeometry", window}, s.server.display());
     EXPECT_NE(geometry.output.find("Geometry: 800x600"), std::string::npos) << geometry.output;
-    const CommandResult name = runCommand({"xdotool", "getwindowname", window}, server.display());
+    const CommandResult name = runCommand({"xdotool", "getwindowname", window}, s.server.display());
     EXPECT_EQ(name.output, "testing open gl\n");
 
     // The frame loop keeps going until the close request.
@@ -61,15 +58,12 @@ TEST(Startup, WindowAppearsAndRunsUntilAskedToClose) {
 
 // A close request from the window system (the close button) ends the loop like ESC.
 TEST(Startup, WindowManagerCloseEndsWithStatus0) {
-    XServer server;
-    ASSERT_FALSE(server.display().empty());
-    TempDir root;
-    placeAllAssets(root);
-    ProgramRun run(server.display(), root);
-    const std::string window = run.waitForWindow();
+    Session s;
+    const std::string window = s.window();
     ASSERT_FALSE(window.empty());
+    ProgramRun& run = *s.run;
     ASSERT_TRUE(run.waitForFrames(10));
-    ASSERT_EQ(runCommand({MAZEWALK_CLOSE_WINDOW, window}, server.display()).status, 0);
+    ASSERT_EQ(runCommand({MAZEWALK_CLOSE_WINDOW, window}, s.server.display()).status, 0);
     EXPECT_EQ(run.wait(), 0);
 }
 

@@ -15,12 +15,9 @@ namespace {
 // Left alone, the program writes one eight-line block per frame: the ball falls, bounces and comes to rest
 // over the start cell, and the camera stays at (1, 0, 1).
 TEST(Trace, LeftAloneTheBallSettlesOverTheStartCell) {
-    XServer server;
-    ASSERT_FALSE(server.display().empty());
-    TempDir root;
-    placeAllAssets(root);
-    ProgramRun run(server.display(), root);
-    ASSERT_FALSE(run.waitForWindow().empty());
+    Session s;
+    ASSERT_FALSE(s.window().empty());
+    ProgramRun& run = *s.run;
     ASSERT_TRUE(run.waitForBallAtRest());
     // Then the last hops die out: the resting regime puts the ball back at -0.4 every frame.
     for (int wait = 0; wait < 300; ++wait) {

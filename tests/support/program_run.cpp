@@ -225,3 +225,11 @@ bool ProgramRun::waitForFrames(std::size_t frames, double timeoutSeconds) const 
     }
     return true;
 }
+
+Session::Session(void (*place)(const TempDir&), std::pair<int, int> pointer) {
+    if (server.display().empty()) return;
+    place(root);
+    runCommand({"xdotool", "mousemove", std::to_string(pointer.first), std::to_string(pointer.second)},
+               server.display());
+    run = std::make_unique<ProgramRun>(server.display(), root);
+}

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
 
 #include "files.h"
+#include "xserver.h"
 
 struct Vec3 {
     double x, y, z;
@@ -72,3 +74,18 @@ private:
 };
 
 void sleepSeconds(double seconds);
+
+// The program on a fresh private display, over the files `place` puts in its folder (the repository's four by
+// default), started with the pointer at `pointer` (screen pixels; the window opens at 0, 0). `run` is empty
+// when no display could be started.
+struct Session {
+    XServer server;
+    TempDir root;
+    std::unique_ptr<ProgramRun> run;
+
+    explicit Session(void (*place)(const TempDir&) = placeAllAssets, std::pair<int, int> pointer = {640, 512});
+    // The window's id once it is mapped, or empty (also without a display).
+    std::string window() { return run ? run->waitForWindow() : std::string(); }
+    // False when the window or its first frames do not come.
+    bool up() { return !window().empty() && run->waitForFrames(20); }
+};
