@@ -98,7 +98,9 @@ TEST(Input, SpaceJumpsThroughTheCeilingAndLandsOnExactlyZero) {
     Session s;
     ASSERT_TRUE(s.up());
     std::size_t from = parseTrace(s.run->output()).size();
-    s.run->holdKey("space", 0.05);
+    // Held long enough to span a few frames on a busy machine: a press and release inside one frame are not
+    // seen, since keys are polled. Each frame it is held re-launches the jump, which adds a little height.
+    s.run->holdKey("space", 0.15);
     sleepSeconds(1.5);
     s.run->waitForFrames(parseTrace(s.run->output()).size() + 60);
     std::vector<TraceFrame> frames = parseTrace(s.run->output());
