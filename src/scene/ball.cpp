@@ -26,6 +26,9 @@ void writeTrace(std::FILE* out, const Ball& ball, const Camera& viewer) {
                  static_cast<double>(ball.Position.y), static_cast<double>(ball.Position.z));
     std::fprintf(out, "camera: \nx:%f\ny:%f\nz:%f\n", static_cast<double>(viewer.Position.x),
                  static_cast<double>(viewer.Position.y), static_cast<double>(viewer.Position.z));
+    // The frame's record leaves whole at the end of its frame (one write to a file or a pipe): a
+    // reader following the trace sees every frame as it comes, and a kill can never cut a record.
+    std::fflush(out);
 }
 
 void updateBall(Ball& ball, float dt) {

@@ -25,7 +25,7 @@ Ball createBall(const Camera& viewer);
 // One step of dt seconds: velocity first, then position with the new velocity, then the floor test.
 void stepBall(Ball& ball, float dt);
 
-// The eight trace lines of one frame: the ball's position, then the viewer's.
+// The eight trace lines of one frame, the ball's position then the viewer's, flushed together.
 void writeTrace(std::FILE* out, const Ball& ball, const Camera& viewer);
 
 // A frame's ball step followed by its trace on standard output, with the global camera.
