@@ -1,6 +1,6 @@
 // The benchmark's companion: opens the program's window and draws, for a fixed time, one of
 //   clear    clear and swap only: what a frame costs before anything is drawn;
-//   scene    the program's own frame: its shaders, textures, meshes and drawScene with the ball;
+//   scene    the program's own start-up and frame (startUp, runFrame), its trace sent to /dev/null;
 //   onedraw  the same quads and ball baked into one buffer and drawn with one call and the same shaders,
 //            a reference for what the fixed one-draw-per-quad structure costs (the program never does this).
 // Run from build/ like the program, so that "../" finds the assets.
@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <glad/gl.h>
@@ -22,14 +24,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "camera/camera.h"
-#include "camera/physics.h"
-#include "render/quad_mesh.h"
-#include "render/shader.h"
-#include "render/sphere_mesh.h"
-#include "render/textures.h"
-#include "scene/ball.h"
-#include "scene/scene.h"
 #include "scene/world_pass.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -88,6 +84,21 @@ OneDraw createOneDraw(const SphereMesh& sphere, const Ball& ball) {
     return d;
 }
 
+// The one-draw reference frame: the program's shader, textures and projection, every quad and the ball at once.
+void drawOneDraw(Resources& resources, const OneDraw& one) {
+    resources.shader.use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, resources.textures.ContainerTexture);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, resources.textures.FaceTexture);
+    const Textures& textures = resources.textures;
+    const float aspect = static_cast<float>(textures.ImageWidth) / static_cast<float>(textures.ImageHeight);
+    resources.shader.setMat4("mvp", glm::perspective(glm::radians(camera.Fov), aspect, 0.1f, 100.0f) *
+                                        camera.GetViewMatrix());
+    glBindVertexArray(one.vertexArray);
+    glDrawElements(GL_TRIANGLES, one.indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,67 +112,38 @@ int main(int argc, char** argv) {
     const long long spawn = std::atoll(argv[3]);
     if (mode != "clear" && mode != "scene" && mode != "onedraw") return 2;
 
-    glfwInit();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);
-    GLFWwindow* window = glfwCreateWindow(800, 600, "testing open gl", nullptr, nullptr);
-    if (!window) return 1;
-    glfwMakeContextCurrent(window);
-    if (!gladLoadGL(glfwGetProcAddress)) return 1;
-    glViewport(0, 0, 800, 600);
+    // The program's frame writes its trace to standard output, as the program does, here into /dev/null; the
+    // figures go out on the original standard output.
+    std::FILE* report = fdopen(dup(STDOUT_FILENO), "w");
+    std::fflush(stdout);
+    const int devnull = open("/dev/null", O_WRONLY);
+    if (report == nullptr || devnull < 0 || dup2(devnull, STDOUT_FILENO) < 0) return 1;
+    close(devnull);
 
-    std::optional<Shader> shader;
-    QuadMesh quad;
-    SphereMesh sphere;
-    Textures textures;
-    Ball ball = createBall(camera);
+    GLFWwindow* window = createWindow();
+    if (window == nullptr || gladLoadGL(glfwGetProcAddress) == 0) return 1;
+    glViewport(0, 0, kWindowWidth, kWindowHeight);
+    std::optional<Resources> resources;
     OneDraw one;
-    if (mode != "clear") {
-        shader.emplace("../vertexshader.vs", "../fragmentshader.glsl");
-        quad = createQuadMesh();
-        sphere = createSphereMesh(kBallRadius);
-        textures = loadTextures();
-        shader->use();
-        shader->setInt("texture1", 0);
-        shader->setInt("texture2", 1);
-        if (mode == "onedraw") one = createOneDraw(sphere, ball);
-    }
+    if (mode != "clear") resources.emplace(startUp());
+    if (mode == "onedraw") one = createOneDraw(resources->sphere, resources->ball);
     glEnable(GL_DEPTH_TEST);
-    std::FILE* quiet = std::fopen("/dev/null", "w");
 
     long long firstFrame = 0;
     long long measureStart = 0;
     int frames = 0;
     int totalFrames = 0;
-    float lastFrame = 0.0f;
     for (;; ++totalFrames) {
-        const float now = static_cast<float>(glfwGetTime());
-        const float dt = now - lastFrame;
-        lastFrame = now;
-        glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (mode == "scene") {
-            updatePhysics(dt);
-            stepBall(ball, dt);
-            writeTrace(quiet, ball, camera);  // the program's trace, written where it costs the same
-            drawScene({*shader, quad, sphere, textures}, ball);
-        } else if (mode == "onedraw") {
-            shader->use();
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, textures.ContainerTexture);
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, textures.FaceTexture);
-            const float aspect = static_cast<float>(textures.ImageWidth) / static_cast<float>(textures.ImageHeight);
-            shader->setMat4("mvp", glm::perspective(glm::radians(camera.Fov), aspect, 0.1f, 100.0f) *
-                                       camera.GetViewMatrix());
-            glBindVertexArray(one.vertexArray);
-            glDrawElements(GL_TRIANGLES, one.indexCount, GL_UNSIGNED_INT, nullptr);
+            runFrame(window, *resources);
+        } else {
+            glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (mode == "onedraw") drawOneDraw(*resources, one);
+            glBindVertexArray(0);
+            glfwSwapBuffers(window);
+            glfwPollEvents();
         }
-        glBindVertexArray(0);
-        glfwSwapBuffers(window);
-        glfwPollEvents();
         const long long t = monotonicNs();
         if (firstFrame == 0) {
             firstFrame = t;
@@ -180,8 +162,9 @@ int main(int argc, char** argv) {
     }
     if (measureStart == 0) measureStart = firstFrame;
     const double measured = static_cast<double>(monotonicNs() - measureStart) / 1e9;
-    std::printf("mode=%s frames=%d seconds=%.3f fps=%.2f startup_ms=%.1f total_frames=%d\n", mode.c_str(), frames,
-                measured, frames / measured, static_cast<double>(firstFrame - spawn) / 1e6, totalFrames + 1);
+    std::fprintf(report, "mode=%s frames=%d seconds=%.3f fps=%.2f startup_ms=%.1f total_frames=%d\n", mode.c_str(),
+                 frames, measured, frames / measured, static_cast<double>(firstFrame - spawn) / 1e6, totalFrames + 1);
+    std::fclose(report);
     glfwTerminate();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,32 +7,7 @@
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
 
-#include "camera/camera.h"
-#include "camera/physics.h"
-#include "render/quad_mesh.h"
-#include "render/shader.h"
-#include "render/sphere_mesh.h"
-#include "render/textures.h"
-#include "scene/ball.h"
-#include "scene/scene.h"
-
-// Seconds between this frame's time stamp and the previous one's; the first frame's covers all of start-up.
-float deltaTime = 0.0f;
-// Seconds on the GLFW timer at the start of the previous frame, single precision like every stamp.
-float lastFrame = 0.0f;
-
-// Cursor position of the previous cursor event, GLFW screen coordinates; primed by the first event.
-float lastX = 400.0f;
-float lastY = 300.0f;
-bool firstMouse = true;
-
-void framebuffer_size_callback(GLFWwindow* window, int width, int height);
-void mouse_callback(GLFWwindow* window, double xpos, double ypos);
-void scroll_callback(GLFWwindow* window, double xoffset, double yoffset);
-void processInput(GLFWwindow* window);
-
-static constexpr int kWindowWidth = 800;   // pixels
-static constexpr int kWindowHeight = 600;  // pixels
+#include "shell/shell.h"
 
 // Started with standard input, output or error closed, the next file opened (the display connection, say)
 // would take that descriptor, and the trace would be written into it. Each closed one gets /dev/null.
@@ -46,95 +22,53 @@ static void openClosedStandardDescriptors() {
     }
 }
 
+// The signal that asked the program to end (SIGINT, SIGTERM or SIGHUP), or 0. The frame loop ends at the end
+// of the frame that sees it, as when the window is closed; a second signal while ending ends it at once.
+static volatile std::sig_atomic_t endingSignal = 0;
+
+static void onEndingSignal(int signal) {
+    if (endingSignal != 0) {
+        std::signal(signal, SIG_DFL);  // both async-signal-safe
+        std::raise(signal);
+        return;
+    }
+    endingSignal = signal;
+}
+
+static void catchEndingSignals() {
+    struct sigaction action {};
+    action.sa_handler = onEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // the display connection's reads and writes go on undisturbed
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+// Ends the process by the signal that asked it to end, so that its parent sees it as for any interrupted
+// Unix program (status 130, 143 or 129 in a shell).
+static void endBy(int signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 int main() {
     openClosedStandardDescriptors();
-    glfwInit();  // a failure here shows as a failed window below
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
-    glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_TRUE);
-
-    GLFWwindow* window = glfwCreateWindow(kWindowWidth, kWindowHeight, "testing open gl", nullptr, nullptr);
+    catchEndingSignals();
+    GLFWwindow* window = createWindow();
     if (window == nullptr) {
         std::printf("failed to create window");
         return -1;
     }
-    glfwSetFramebufferSizeCallback(window, framebuffer_size_callback);
-    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
-    glfwSetCursorPosCallback(window, mouse_callback);
-    glfwSetScrollCallback(window, scroll_callback);
-    glfwMakeContextCurrent(window);
-
     // glad 2's loader entry; 0 means the GL 3.3 core entry points could not be loaded.
     if (gladLoadGL(glfwGetProcAddress) == 0) {
         std::printf("failed to initlize glad");
         return -1;
     }
     glViewport(0, 0, kWindowWidth, kWindowHeight);
+    Resources resources = startUp();
 
-    Shader shader("../vertexshader.vs", "../fragmentshader.glsl");
-    const QuadMesh quad = createQuadMesh();
-    const SphereMesh sphere = createSphereMesh(kBallRadius);
-    const Textures textures = loadTextures();
-    shader.use();
-    shader.setInt("texture1", 0);
-    shader.setInt("texture2", 1);
-    glEnable(GL_DEPTH_TEST);
-    Ball ball = createBall(camera);
-    const SceneResources scene{shader, quad, sphere, textures};
-
-    while (!glfwWindowShouldClose(window)) {
-        const float now = static_cast<float>(glfwGetTime());
-        deltaTime = now - lastFrame;
-        lastFrame = now;
-
-        updatePhysics(deltaTime);
-        processInput(window);
-        updateBall(ball, deltaTime);
-
-        glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_CULL_FACE);
-        drawScene(scene, ball);
-
-        glBindVertexArray(0);
-        glfwSwapBuffers(window);
-        glfwPollEvents();
-    }
+    while (!glfwWindowShouldClose(window) && endingSignal == 0) runFrame(window, resources);
 
     glfwTerminate();  // ends the context and every GL object with it
+    if (endingSignal != 0) endBy(endingSignal);
     return 0;
 }
-
-// Keys are polled, not counted: each acts in every frame it is down, all tested in this order.
-void processInput(GLFWwindow* window) {
-    if (glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_PRESS) glfwSetWindowShouldClose(window, GLFW_TRUE);
-    if (glfwGetKey(window, GLFW_KEY_F) == GLFW_PRESS) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    if (glfwGetKey(window, GLFW_KEY_H) == GLFW_PRESS) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    if (glfwGetKey(window, GLFW_KEY_W) == GLFW_PRESS) camera.ProcessKeyboard(FORWARD, deltaTime);
-    if (glfwGetKey(window, GLFW_KEY_S) == GLFW_PRESS) camera.ProcessKeyboard(BACKWARD, deltaTime);
-    if (glfwGetKey(window, GLFW_KEY_A) == GLFW_PRESS) camera.ProcessKeyboard(LEFT, deltaTime);
-    if (glfwGetKey(window, GLFW_KEY_D) == GLFW_PRESS) camera.ProcessKeyboard(RIGHT, deltaTime);
-    if (glfwGetKey(window, GLFW_KEY_SPACE) == GLFW_PRESS) startJump(camera);
-}
-
-// The projection keeps its aspect ratio: a resized window stretches the picture.
-void framebuffer_size_callback(GLFWwindow*, int width, int height) { glViewport(0, 0, width, height); }
-
-void mouse_callback(GLFWwindow*, double xpos, double ypos) {
-    if (firstMouse) {
-        lastX = static_cast<float>(xpos);
-        lastY = static_cast<float>(ypos);
-        firstMouse = false;
-    }
-    // Worked out in double, then narrowed; the cursor moving up (smaller y) looks up.
-    const float xoffset = static_cast<float>(xpos - static_cast<double>(lastX));
-    const float yoffset = static_cast<float>(static_cast<double>(lastY) - ypos);
-    lastX = static_cast<float>(xpos);
-    lastY = static_cast<float>(ypos);
-    camera.ProcessMouseMovement(xoffset, yoffset, 1);
-}
-
-void scroll_callback(GLFWwindow*, double, double yoffset) { camera.ProcessMouseScroll(static_cast<float>(yoffset)); }

@@ -1,5 +1,5 @@
-// After the first frame, updating and drawing a frame allocates nothing: counted over 100 frames of the
-// program's own update and draw code on a real context. This binary replaces the global operator new, so it
+// After the first frame, a frame allocates nothing: counted over 100 frames of the program's own start-up
+// and frame code on a real context. This binary replaces the global operator new, so it
 // counts every allocation made through it (the GL driver, written in C, allocates with malloc and is not
 // counted).
 #include <atomic>
@@ -10,15 +10,9 @@
 #include <unistd.h>
 
 #include "camera/camera.h"
-#include "camera/physics.h"
 #include "files.h"
 #include "gl_context.h"
-#include "render/quad_mesh.h"
-#include "render/shader.h"
-#include "render/sphere_mesh.h"
-#include "render/textures.h"
-#include "scene/ball.h"
-#include "scene/scene.h"
+#include "shell/shell.h"
 
 namespace {
 std::atomic<bool> counting{false};
@@ -46,16 +40,9 @@ namespace {
 TEST_F(GlTest, FramesAfterTheFirstAllocateNothing) {
     TempDir dir;
     placeAllAssets(dir);
-    Shader shader(dir.file("vertexshader.vs").c_str(), dir.file("fragmentshader.glsl").c_str());
-    const QuadMesh quad = createQuadMesh();
-    const SphereMesh sphere = createSphereMesh(kBallRadius);
-    const Textures textures = loadTextures(dir.file("container.jpg").c_str(), dir.file("awesomeface.png").c_str());
-    shader.use();
-    shader.setInt("texture1", 0);
-    shader.setInt("texture2", 1);
-    glEnable(GL_DEPTH_TEST);
-    Ball ball = createBall(camera);
-    const SceneResources scene{shader, quad, sphere, textures};
+    const std::string vertex = dir.file("vertexshader.vs"), fragment = dir.file("fragmentshader.glsl"),
+                      container = dir.file("container.jpg"), face = dir.file("awesomeface.png");
+    Resources resources = startUp({vertex.c_str(), fragment.c_str(), container.c_str(), face.c_str()});
     // The trace goes where the program writes it, standard output, sent to /dev/null while frames run.
     std::fflush(stdout);
     const int savedStdout = dup(STDOUT_FILENO);
@@ -63,23 +50,14 @@ TEST_F(GlTest, FramesAfterTheFirstAllocateNothing) {
     ASSERT_GE(devnull, 0);
     dup2(devnull, STDOUT_FILENO);
 
-    float lastFrame = 0.0f;
+    // The program's own frame, with what a held W, a cursor motion and a wheel click do between frames (the
+    // hidden window gets no real input).
+    double cursorX = 400.0;
     const auto frame = [&] {
-        const float now = static_cast<float>(glfwGetTime());
-        const float deltaTime = now - lastFrame;
-        lastFrame = now;
-        updatePhysics(deltaTime);
-        camera.ProcessKeyboard(FORWARD, deltaTime);  // what W does, and a turn as the cursor gives it
-        camera.ProcessMouseMovement(1.0f, 0.0f, 1);
-        camera.ProcessMouseScroll(0.0f);
-        updateBall(ball, deltaTime);
-        glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_CULL_FACE);
-        drawScene(scene, ball);
-        glBindVertexArray(0);
-        glfwSwapBuffers(window_);
-        glfwPollEvents();
+        camera.ProcessKeyboard(FORWARD, deltaTime);
+        mouse_callback(window_, cursorX += 1.0, 300.0);
+        scroll_callback(window_, 0.0, 0.0);
+        runFrame(window_, resources);
     };
     frame();
     counting = true;

@@ -1,0 +1,61 @@
+#include "shell/shell.h"
+
+#include <glad/gl.h>
+#include <GLFW/glfw3.h>
+
+#include "camera/camera.h"
+#include "camera/physics.h"
+#include "scene/scene.h"
+
+float deltaTime = 0.0f;
+float lastFrame = 0.0f;
+
+GLFWwindow* createWindow() {
+    glfwInit();  // a failure here shows as a failed window below
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
+    glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_TRUE);
+
+    GLFWwindow* window = glfwCreateWindow(kWindowWidth, kWindowHeight, "testing open gl", nullptr, nullptr);
+    if (window == nullptr) return nullptr;
+    glfwSetFramebufferSizeCallback(window, framebuffer_size_callback);
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    glfwSetCursorPosCallback(window, mouse_callback);
+    glfwSetScrollCallback(window, scroll_callback);
+    glfwMakeContextCurrent(window);
+    return window;
+}
+
+Resources startUp(const AssetPaths& assets) {
+    Shader shader(assets.vertexShader, assets.fragmentShader);
+    const QuadMesh quad = createQuadMesh();
+    const SphereMesh sphere = createSphereMesh(kBallRadius);
+    const Textures textures = loadTextures(assets.container, assets.face);
+    shader.use();
+    shader.setInt("texture1", 0);
+    shader.setInt("texture2", 1);
+    glEnable(GL_DEPTH_TEST);
+    return Resources{shader, quad, sphere, textures, createBall(camera)};
+}
+
+void runFrame(GLFWwindow* window, Resources& resources) {
+    const float now = static_cast<float>(glfwGetTime());
+    deltaTime = now - lastFrame;
+    lastFrame = now;
+
+    updatePhysics(deltaTime);
+    processInput(window);
+    updateBall(resources.ball, deltaTime);
+
+    glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    drawScene({resources.shader, resources.quad, resources.sphere, resources.textures}, resources.ball);
+
+    glBindVertexArray(0);
+    glfwSwapBuffers(window);
+    glfwPollEvents();
+}
