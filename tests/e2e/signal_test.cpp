@@ -1,0 +1,72 @@
+// How the program ends when it is not closed through its window, and what its trace looks like meanwhile:
+// a signal of the terminal or the session, the display going away, a reader following the trace live.
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "files.h"
+#include "program_run.h"
+#include "xserver.h"
+
+namespace {
+
+// Ctrl+C, a logout's SIGTERM and a closed terminal's SIGHUP end the frame loop, and then the process by
+// the same signal; the trace stops on a whole record.
+TEST(Signals, EndTheProgramByTheSameSignalWithAWholeTrace) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        Session s;
+        ASSERT_TRUE(s.up()) << strsignal(signal);
+        ASSERT_TRUE(s.run->waitForFrames(parseTrace(s.run->output()).size() + 10));
+        ASSERT_EQ(kill(s.run->pid(), signal), 0);
+        EXPECT_EQ(s.run->wait(2.0), 128 + signal) << strsignal(signal) << " ends it within 2 s, by the signal";
+        bool wellFormed = false;
+        const std::size_t frames = parseTrace(s.run->output(), &wellFormed).size();
+        EXPECT_TRUE(wellFormed) << strsignal(signal) << ": the trace ends on a whole record";
+        EXPECT_GE(frames, 30u) << strsignal(signal);
+    }
+}
+
+// Each frame's record reaches the file at the end of its frame: a reader never finds a cut record, and
+// finds more frames each time it looks.
+TEST(Signals, ALiveTraceAlwaysEndsOnAWholeRecord) {
+    Session s;
+    ASSERT_TRUE(s.up());
+    std::size_t previous = 0;
+    for (int read = 0; read < 40; ++read) {
+        // Long enough apart for a frame or more at any rate the tests see (over 10 per second).
+        s.run->waitForFrames(previous + 1, 5.0);
+        bool wellFormed = false;
+        const std::size_t frames = parseTrace(s.run->output(), &wellFormed).size();
+        ASSERT_TRUE(wellFormed) << "read " << read << " after " << frames << " frames";
+        EXPECT_GT(frames, previous) << "read " << read;
+        previous = frames;
+    }
+    EXPECT_EQ(s.run->quit(), 0);
+}
+
+// The X server going away under the running program ends it at once, with Xlib's report on standard error
+// and status 1; the trace holds every frame up to then, whole.
+TEST(Signals, LosingTheDisplayEndsItPromptlyWithAWholeTrace) {
+    auto server = std::make_unique<XServer>();
+    ASSERT_FALSE(server->display().empty());
+    TempDir root;
+    placeAllAssets(root);
+    const std::string display = server->display();
+    ProgramRun run(display, root);
+    ASSERT_FALSE(run.waitForWindow().empty());
+    ASSERT_TRUE(run.waitForFrames(20));
+    const auto gone = std::chrono::steady_clock::now();
+    server.reset();  // stops the Xvfb and waits for it
+    EXPECT_EQ(run.wait(2.0), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - gone, std::chrono::milliseconds(500));
+    const std::string report = readFile(root.file("stderr.txt"));
+    EXPECT_NE(report.find("X connection to " + display + " broken"), std::string::npos) << report;
+    bool wellFormed = false;
+    EXPECT_GE(parseTrace(run.output(), &wellFormed).size(), 20u);
+    EXPECT_TRUE(wellFormed);
+}
+
+}  // namespace
