@@ -102,11 +102,13 @@ TEST(ImageDecode, ThePixelBudgetAndTheSideLimitBothHold) {
 
 namespace {
 
-// Inputs the fuzzer once crashed on decode safely now, with the program's limits, to both upload formats:
+// The hostile inputs kept in tests/fuzz_cases decode safely, with the program's limits, to both upload formats:
 // every decoded byte is read back, which the sanitizer build checks against the buffer's real size.
 TEST(ImageDecode, FuzzCasesDecodeSafely) {
+    int cases = 0;
     for (const auto& entry : std::filesystem::directory_iterator(MAZEWALK_FUZZ_CASES)) {
         if (entry.path().extension() == ".md") continue;
+        ++cases;
         const std::string bytes = readFile(entry.path().string());
         for (int channels : {3, 4}) {
             DecodedImage image;
@@ -118,6 +120,7 @@ TEST(ImageDecode, FuzzCasesDecodeSafely) {
             }
         }
     }
+    EXPECT_GT(cases, 0) << "no case in " << MAZEWALK_FUZZ_CASES << ": the replay would check nothing";
 }
 
 }  // namespace
