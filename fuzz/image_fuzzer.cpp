@@ -12,12 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)flipped;
     const ImageLimits limits{16384, 64LL * 1024 * 1024};  // llvmpipe's texture limit, the program's budget
     for (int channels : {3, 4}) {
-        DecodedImage image;
-        if (!decodeImageBytes(data, size, channels, limits, image)) continue;
-        const std::size_t bytes = static_cast<std::size_t>(image.width) * image.height * channels;
+        const std::optional<DecodedImage> image = decodeImageBytes(data, size, channels, limits);
+        if (!image) continue;
+        const std::size_t bytes = static_cast<std::size_t>(image->width) * image->height * channels;
         volatile unsigned sum = 0;
-        for (std::size_t k = 0; k < bytes; ++k) sum = sum + image.pixels()[k];
-        (void)unpackAlignmentFor(image.width, channels);
+        for (std::size_t k = 0; k < bytes; ++k) sum = sum + image->pixels[k];
+        (void)unpackAlignmentFor(image->width, channels);
     }
     return 0;
 }

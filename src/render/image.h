@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <vector>
 
 // What an image may be before it is decoded: no side longer than the GL context takes, and a pixel budget
@@ -12,29 +14,19 @@ struct ImageLimits {
 
 // A decoded picture at the upload's channel count (3 = RGB, 4 = RGBA), 8 bits per channel, rows from the
 // picture's bottom up when the decoder's vertical flip is on.
-class DecodedImage {
-public:
-    DecodedImage() = default;
-    ~DecodedImage();
-    DecodedImage(const DecodedImage&) = delete;
-    DecodedImage& operator=(const DecodedImage&) = delete;
-
+struct DecodedImage {
     int width = 0;
     int height = 0;
-    // width x height x channels bytes, or null when nothing was decoded.
-    const unsigned char* pixels() const { return converted_.empty() ? decoded_ : converted_.data(); }
-
-private:
-    friend bool finishDecode(unsigned char*, int, int, int, int, DecodedImage&);
-    unsigned char* decoded_ = nullptr;  // the decoder's own buffer, freed with the decoder's free
-    std::vector<unsigned char> converted_;
+    // width x height x channels bytes, freed as they were allocated: by the decoder's own free when the
+    // decode already had the upload's channels, by delete[] when it was converted.
+    std::unique_ptr<unsigned char[], void (*)(void*)> pixels{nullptr, nullptr};
 };
 
 // Reads the header, refuses a picture beyond the limits, decodes the rest and converts it to `channels`.
-// False, with `out` untouched, when the file cannot be read or decoded or is refused.
-bool decodeImageFile(const char* path, int channels, const ImageLimits& limits, DecodedImage& out);
-bool decodeImageBytes(const unsigned char* bytes, std::size_t size, int channels, const ImageLimits& limits,
-                      DecodedImage& out);
+// Nothing when the file or bytes cannot be read or decoded, or are refused. Both share one decode.
+std::optional<DecodedImage> decodeImageFile(const char* path, int channels, const ImageLimits& limits);
+std::optional<DecodedImage> decodeImageBytes(const unsigned char* bytes, std::size_t size, int channels,
+                                             const ImageLimits& limits);
 
 // True when a width x height picture fits the limits.
 bool withinLimits(int width, int height, const ImageLimits& limits);

@@ -23,13 +23,12 @@ static unsigned int loadTexture(const char* path, GLenum pixelFormat, const Imag
     // The upload reads exactly width x height pixels of its own channel count: the decode is converted to
     // it, and rows that are not a multiple of 4 bytes go up unpadded.
     const int channels = pixelFormat == GL_RGBA ? 4 : 3;
-    DecodedImage image;
-    if (decodeImageFile(path, channels, limits, image)) {
-        width = image.width;
-        height = image.height;
+    if (const std::optional<DecodedImage> image = decodeImageFile(path, channels, limits)) {
+        width = image->width;
+        height = image->height;
         const int alignment = unpackAlignmentFor(width, channels);
         if (alignment != 4) glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, pixelFormat, GL_UNSIGNED_BYTE, image.pixels());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, pixelFormat, GL_UNSIGNED_BYTE, image->pixels.get());
         if (alignment != 4) glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glGenerateMipmap(GL_TEXTURE_2D);
     } else {

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,13 +70,12 @@ TEST(ImageDecode, LimitsAndFormats) {
     };
     const ImageLimits limits{16384, 64LL * 1024 * 1024};
     for (const Case& c : cases) {
-        DecodedImage image;
-        const bool ok = decodeImageBytes(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(),
-                                         c.channels, limits, image);
-        EXPECT_EQ(ok, c.decodes) << c.name;
-        EXPECT_EQ(image.width, c.width) << c.name;
-        EXPECT_EQ(image.height, c.height) << c.name;
-        EXPECT_EQ(image.pixels() != nullptr, c.decodes) << c.name;
+        const std::optional<DecodedImage> image = decodeImageBytes(
+            reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), c.channels, limits);
+        EXPECT_EQ(image.has_value(), c.decodes) << c.name;
+        EXPECT_EQ(image ? image->width : 0, c.width) << c.name;
+        EXPECT_EQ(image ? image->height : 0, c.height) << c.name;
+        EXPECT_EQ(image && image->pixels != nullptr, c.decodes) << c.name;
     }
 }
 
@@ -88,14 +88,13 @@ TEST(ImageDecode, ThePixelBudgetAndTheSideLimitBothHold) {
     };
     for (const Case c : {Case{{64, 2048}, true}, Case{{63, 2048}, false}, Case{{64, 2047}, false},
                          Case{{16384, 64LL << 20}, true}}) {
-        DecodedImage image;
-        EXPECT_EQ(decodeImageBytes(bytes, png.size(), 3, c.limits, image), c.decodes)
+        EXPECT_EQ(decodeImageBytes(bytes, png.size(), 3, c.limits).has_value(), c.decodes)
             << c.limits.maxSide << " / " << c.limits.maxPixels;
     }
-    DecodedImage image;
-    ASSERT_TRUE(decodeImageBytes(bytes, png.size(), 4, {64, 2048}, image));
-    EXPECT_EQ(image.pixels()[0], 9);
-    EXPECT_EQ(image.pixels()[3], 255) << "converted to the upload's four channels";
+    const std::optional<DecodedImage> image = decodeImageBytes(bytes, png.size(), 4, {64, 2048});
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels[0], 9);
+    EXPECT_EQ(image->pixels[3], 255) << "converted to the upload's four channels";
 }
 
 }  // namespace
@@ -111,12 +110,12 @@ TEST(ImageDecode, FuzzCasesDecodeSafely) {
         ++cases;
         const std::string bytes = readFile(entry.path().string());
         for (int channels : {3, 4}) {
-            DecodedImage image;
-            if (decodeImageBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), channels,
-                                 {16384, 64LL << 20}, image)) {
+            if (const std::optional<DecodedImage> image =
+                    decodeImageBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), channels,
+                                     {16384, 64LL << 20})) {
                 volatile unsigned sum = 0;
-                const std::size_t n = static_cast<std::size_t>(image.width) * image.height * channels;
-                for (std::size_t k = 0; k < n; ++k) sum = sum + image.pixels()[k];
+                const std::size_t n = static_cast<std::size_t>(image->width) * image->height * channels;
+                for (std::size_t k = 0; k < n; ++k) sum = sum + image->pixels[k];
             }
         }
     }
