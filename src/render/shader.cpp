@@ -79,7 +79,7 @@ Shader::Shader(const char* vertexPath, const char* fragmentPath) {
     glDeleteShader(fragment);
 }
 
-void Shader::use() { glUseProgram(ProgramId); }
+void Shader::use() const { glUseProgram(ProgramId); }
 
 void Shader::setInt(const std::string& name, int value) const {
     glUniform1i(glGetUniformLocation(ProgramId, name.c_str()), value);
@@ -89,7 +89,7 @@ void Shader::setMat4(const std::string& name, const glm::mat4& mat) const {
     glUniformMatrix4fv(glGetUniformLocation(ProgramId, name.c_str()), 1, GL_FALSE, glm::value_ptr(mat));
 }
 
-void Shader::checkCompileErrors(unsigned int object, std::string type) {
+void Shader::checkCompileErrors(unsigned int object, std::string type) const {
     int success = 0;
     char infoLog[1024] = "";  // stays a string even if the driver writes nothing
     const char* lead = nullptr;

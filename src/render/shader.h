@@ -12,10 +12,10 @@ public:
 
     Shader(const char* vertexPath, const char* fragmentPath);
 
-    void use();
+    void use() const;
     // Uniform locations are looked up on every call; a name the program lacks does nothing.
     void setInt(const std::string& name, int value) const;
     void setMat4(const std::string& name, const glm::mat4& mat) const;
     // Reports a failed compile (any type but "PROGRAM") or link ("PROGRAM") of object.
-    void checkCompileErrors(unsigned int object, std::string type);
+    void checkCompileErrors(unsigned int object, std::string type) const;
 };

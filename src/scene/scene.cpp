@@ -17,7 +17,8 @@ void drawBall(const SceneResources& resources, const Ball& ball, const glm::mat4
     }
 }
 
-void drawScene(const SceneResources& resources, const Ball& ball) {
+void drawScene(const SceneResources& resources, const Ball& ball, const Camera& viewer,
+               const int (&map)[kMapSize][kMapSize]) {
     const Textures& textures = resources.textures;
     resources.shader.use();
     glActiveTexture(GL_TEXTURE0);
@@ -25,16 +26,16 @@ void drawScene(const SceneResources& resources, const Ball& ball) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, textures.FaceTexture);
 
-    const glm::mat4 view = camera.GetViewMatrix();
+    const glm::mat4 view = viewer.GetViewMatrix();
     const float aspect = static_cast<float>(textures.ImageWidth) / static_cast<float>(textures.ImageHeight);
-    const glm::mat4 projection = glm::perspective(glm::radians(camera.Fov), aspect, 0.1f, 100.0f);
+    const glm::mat4 projection = glm::perspective(glm::radians(viewer.Fov), aspect, 0.1f, 100.0f);
 
     drawBall(resources, ball, view, projection);
 
     glBindVertexArray(resources.quad.VertexArray);
     const glm::mat4 projectionView = projection * view;  // the same for every quad of the frame
     walkWorld(
-        worldMap,
+        map,
         [&](int, int, CellTexture texture) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, texture == CellTexture::Container ? textures.ContainerTexture

@@ -7,18 +7,22 @@
 #include "render/sphere.h"
 #include "render/textures.h"
 #include "scene/ball.h"
+#include "scene/world_map.h"
+
+class Camera;
 
 // Everything a frame draws with, made once at start-up and held by main.
 struct SceneResources {
-    Shader& shader;
+    const Shader& shader;
     const QuadMesh& quad;
     const SphereMesh& sphere;
     const Textures& textures;
 };
 
 // One frame of the scene: the shader made current, the crate on unit 0 and the face on unit 1, the ball,
-// then the maze cell by cell, each quad with its own "mvp" upload and draw. Seen from the global camera.
-void drawScene(const SceneResources& resources, const Ball& ball);
+// then the maze cell by cell, each quad with its own "mvp" upload and draw. Seen from viewer.
+void drawScene(const SceneResources& resources, const Ball& ball, const Camera& viewer,
+               const int (&map)[kMapSize][kMapSize]);
 
 // The ball at its position, with the frame's view and projection; leaves the sphere's vertex array bound.
 void drawBall(const SceneResources& resources, const Ball& ball, const glm::mat4& view, const glm::mat4& projection);

@@ -6,6 +6,7 @@
 #include "camera/camera.h"
 #include "camera/physics.h"
 #include "scene/scene.h"
+#include "scene/world_map.h"
 
 float deltaTime = 0.0f;
 float lastFrame = 0.0f;
@@ -53,7 +54,8 @@ void runFrame(GLFWwindow* window, Resources& resources) {
     glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
-    drawScene({resources.shader, resources.quad, resources.sphere, resources.textures}, resources.ball);
+    drawScene({resources.shader, resources.quad, resources.sphere, resources.textures}, resources.ball, camera,
+              worldMap);
 
     glBindVertexArray(0);
     glfwSwapBuffers(window);
