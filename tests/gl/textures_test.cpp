@@ -10,15 +10,16 @@
 
 namespace {
 
-// Samples a texture at one texture coordinate by drawing it over the whole viewport.
+// Samples a texture at one texture coordinate and level of detail by drawing it over the whole viewport. A
+// level of detail above 0 is a minification, which the texture's min filter serves; 0 or below, its mag filter.
 class Sampler {
 public:
     Sampler() {
         const char* vs = "#version 330 core\n"
                          "void main() { vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);\n"
                          "  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0); }\n";
-        const char* fs = "#version 330 core\nuniform sampler2D tex; uniform vec2 uv; out vec4 colour;\n"
-                         "void main() { colour = textureLod(tex, uv, 0.0); }\n";
+        const char* fs = "#version 330 core\nuniform sampler2D tex; uniform vec2 uv; uniform float lod;\n"
+                         "out vec4 colour; void main() { colour = textureLod(tex, uv, lod); }\n";
         program_ = glCreateProgram();
         for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
             const GLuint s = glCreateShader(type);
@@ -30,13 +31,14 @@ public:
         glGenVertexArrays(1, &vertexArray_);
     }
 
-    Pixel sample(GLuint texture, float u, float v) const {
+    Pixel sample(GLuint texture, float u, float v, float lod = 0.0f) const {
         glUseProgram(program_);
         glBindVertexArray(vertexArray_);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         glUniform1i(glGetUniformLocation(program_, "tex"), 0);
         glUniform2f(glGetUniformLocation(program_, "uv"), u, v);
+        glUniform1f(glGetUniformLocation(program_, "lod"), lod);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         return readPixel(400, 300);
     }
@@ -161,6 +163,9 @@ TEST_P(TextureLayout, BottomRowFirstAndOpaque) {
     const Textures t = loadTextures(dir.file("container.jpg").c_str(), dir.file("awesomeface.png").c_str());
     testing::internal::GetCapturedStdout();
     const GLuint texture = c.asFace ? t.FaceTexture : t.ContainerTexture;
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 4) << "the unpadded rows' alignment is not left behind for later uploads";
 
     glBindTexture(GL_TEXTURE_2D, texture);
     std::vector<unsigned char> stored(5 * 3 * 3);
@@ -195,30 +200,82 @@ INSTANTIATE_TEST_SUITE_P(
                                  {0, 0, 0, 255}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
-TEST_F(GlTest, TexturesUseMirroredRepeatAndTrilinearMipmaps) {
-    TempDir dir;
-    dir.copyAsset("container.jpg");
-    dir.copyAsset("awesomeface.png");
-    const Textures t = loadTextures(dir.file("container.jpg").c_str(), dir.file("awesomeface.png").c_str());
-    for (GLuint texture : {t.ContainerTexture, t.FaceTexture}) {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        GLint value = 0;
-        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
-        EXPECT_EQ(value, GL_MIRRORED_REPEAT);
-        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &value);
-        EXPECT_EQ(value, GL_MIRRORED_REPEAT);
-        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
-        EXPECT_EQ(value, GL_LINEAR_MIPMAP_LINEAR);
-        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &value);
-        EXPECT_EQ(value, GL_LINEAR);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &value);
-        EXPECT_EQ(value, GL_RGB);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &value);
-        EXPECT_GT(value, 0) << "mipmaps were generated";
+// 8 x 8 pixels in 4 x 4 blocks of 2 x 2: block column c (from the left) and row r (from the bottom) are
+// red 40 + 60 c and green 40 + 60 r. Block centres are at u, v = 0.125 + 0.25 k.
+std::string blocksPicture() {
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < 8; ++y) {  // from the top of the picture
+        for (int x = 0; x < 8; ++x) {
+            const int c = x / 2, r = (7 - y) / 2;
+            pixels.insert(pixels.end(), {static_cast<unsigned char>(40 + 60 * c),
+                                         static_cast<unsigned char>(40 + 60 * r), 0});
+        }
     }
-    GLint alignment = 0;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    EXPECT_EQ(alignment, 4) << "the unpack alignment is left at its default";
+    return encodePng(8, 8, 3, pixels);
+}
+
+// 8 x 8 pixels of one-pixel columns, white where the column is even, black where odd. Its first mipmap
+// level and all smaller ones are an even gray.
+std::string stripesPicture() {
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) pixels.insert(pixels.end(), 3, x % 2 == 0 ? 255 : 0);
+    return encodePng(8, 8, 3, pixels);
+}
+
+struct WrapCase {
+    float u, v;
+    int column, row;  // the block that shows
+};
+
+// Beyond [0, 1] both coordinates mirror the picture every other repeat: 1 + d shows 1 - d, -d shows d.
+// Wrapping would show d again, clamping the last block, and a border black.
+const WrapCase kWrapCases[] = {
+    {1.375f, 0.125f, 2, 0},   // mirrored 0.625; repeat 0.375 (column 1), clamp column 3
+    {0.125f, 1.375f, 0, 2},   // the same along v
+    {-0.375f, 0.625f, 1, 2},  // mirrored 0.375; repeat 0.625 (column 2), clamp column 0
+    {2.375f, 0.125f, 1, 0},   // two repeats on: unmirrored again, where mirroring once would clamp (column 3)
+    {1.375f, -0.375f, 2, 1},
+};
+
+// The stripes seen a quarter texel right of the centre of white column 2: linear within a level is
+// 3/4 white + 1/4 black = 191, the nearest texel 255; every level from 1 on is 127.5.
+struct FilterCase {
+    float lod;
+    int gray;
+    const char* what;
+};
+const FilterCase kFilterCases[] = {
+    {0.0f, 191, "magnified: linear between texels, not the nearest (255)"},
+    {0.5f, 159, "halfway to level 1: the mean of 191 and 127.5, not one level's (191 or 127), nor the "
+                "mean of nearest texels (191)"},
+    {3.0f, 128, "a small level: the picture's average, where level 0 alone gives 191"},
+};
+
+TEST_F(GlTest, TexturesMirrorBeyondTheEdgesAndFilterTrilinearly) {
+    TempDir dir;
+    const std::string blocks = blocksPicture(), stripes = stripesPicture();
+    const Sampler sampler;
+    // Each picture as the crate and as the face, so both textures are seen under both checks.
+    for (bool blocksAsCrate : {true, false}) {
+        SCOPED_TRACE(blocksAsCrate ? "blocks as the crate" : "blocks as the face");
+        dir.write("container.jpg", blocksAsCrate ? blocks : stripes);
+        dir.write("awesomeface.png", blocksAsCrate ? stripes : blocks);
+        const Textures t = loadTextures(dir.file("container.jpg").c_str(), dir.file("awesomeface.png").c_str());
+        const GLuint blocksTexture = blocksAsCrate ? t.ContainerTexture : t.FaceTexture;
+        const GLuint stripesTexture = blocksAsCrate ? t.FaceTexture : t.ContainerTexture;
+
+        for (const WrapCase& w : kWrapCases) {
+            const Pixel p = sampler.sample(blocksTexture, w.u, w.v);
+            EXPECT_NEAR(p.r, 40 + 60 * w.column, 4) << "u " << w.u << " v " << w.v;
+            EXPECT_NEAR(p.g, 40 + 60 * w.row, 4) << "u " << w.u << " v " << w.v;
+        }
+        const float u = (2.0f + 0.5f + 0.25f) / 8.0f;
+        for (const FilterCase& f : kFilterCases) {
+            const Pixel p = sampler.sample(stripesTexture, u, 0.5f, f.lod);
+            EXPECT_NEAR(p.r, f.gray, 5) << "lod " << f.lod << ": " << f.what;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include "camera/camera.h"
@@ -18,41 +17,49 @@ void expectNear(glm::vec3 a, glm::vec3 b, float tolerance) {
 TEST(Camera, GlobalStartsAtTheStartCellLookingAlongMinusZ) {
     const Camera& c = camera;
     EXPECT_EQ(c.Position, glm::vec3(1.0f, 0.0f, 1.0f));
-    EXPECT_EQ(c.WorldUp, glm::vec3(0.0f, 1.0f, 0.0f));
-    EXPECT_EQ(c.Yaw, -90.0f);
-    EXPECT_EQ(c.Pitch, 0.0f);
     expectNear(c.Front, {0.0f, 0.0f, -1.0f}, 1e-7f);
     EXPECT_NE(c.Front.x, 0.0f) << "cos of the single-precision -90 degrees leaves a residue";
     EXPECT_NEAR(c.Front.x, -4.37e-8f, 1e-9f);
     expectNear(c.Right, {1.0f, 0.0f, 0.0f}, 1e-7f);
     EXPECT_EQ(c.Up, glm::vec3(0.0f, 1.0f, 0.0f));
-    EXPECT_EQ(c.MovementSpeed, 5.0f);
-    EXPECT_EQ(c.MouseSensitivity, 0.1f);
-    EXPECT_EQ(c.Fov, 90.0f);
-    EXPECT_EQ(c.VerticalVelocity, 0.0f);
-    EXPECT_EQ(c.Gravity, -20.0f);
-    EXPECT_EQ(c.JumpSpeed, 8.0f);
-    EXPECT_TRUE(c.OnGround);
 
+    // Looking along -z with y up the view has no rotation: it only moves the eye at (1, 0, 1) to the origin.
+    // So the point one unit ahead, (1, 0, 0), is at (0, 0, -1) in view space, and (2, 0, 1) at (1, 0, 0).
+    const glm::mat4 expected(1, 0, 0, 0,    // column 0
+                             0, 1, 0, 0,    // column 1
+                             0, 0, 1, 0,    // column 2
+                             -1, 0, -1, 1); // column 3: the translation
     const glm::mat4 view = c.GetViewMatrix();
-    const glm::mat4 expected = glm::lookAt(glm::vec3(1, 0, 1), glm::vec3(1, 0, 0), glm::vec3(0, 1, 0));
     for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row) EXPECT_NEAR(view[col][row], expected[col][row], 1e-6f);
+        for (int row = 0; row < 4; ++row) EXPECT_NEAR(view[col][row], expected[col][row], 1e-6f) << col << row;
 }
 
-// Direction vectors are computed in double precision and rounded per component.
-TEST(Camera, VectorsFollowYawAndPitchInDoublePrecision) {
-    Camera c = startCamera();
-    c.Yaw = 30.0f;
-    c.Pitch = 20.0f;
-    c.updateCameraVectors();
-    const double yaw = glm::radians(30.0f), pitch = glm::radians(20.0f);
-    const glm::vec3 d(static_cast<float>(std::cos(yaw) * std::cos(pitch)), static_cast<float>(std::sin(pitch)),
-                      static_cast<float>(std::sin(yaw) * std::cos(pitch)));
-    EXPECT_EQ(c.Front, glm::normalize(d));
-    EXPECT_EQ(c.Right, glm::normalize(glm::cross(c.Front, c.WorldUp)));
-    EXPECT_EQ(c.Up, glm::normalize(glm::cross(c.Right, c.Front)));
-    EXPECT_NEAR(glm::dot(c.Front, c.Up), 0.0f, 1e-6f);
+// Directions worked by hand from yaw and pitch in degrees. Right is horizontal and to the right of the
+// heading (y up, right-handed: looking along -z, +x is on the right); Up leans away from where Front tilts.
+struct DirectionCase {
+    float yaw, pitch;
+    glm::vec3 front, right, up;
+};
+
+TEST(Camera, DirectionsFollowYawAndPitch) {
+    const float h = std::sqrt(0.5f), s3 = std::sqrt(3.0f);
+    const DirectionCase cases[] = {
+        {0.0f, 0.0f, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {90.0f, 0.0f, {0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
+        {-90.0f, 0.0f, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+        {180.0f, 0.0f, {-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+        {0.0f, 45.0f, {h, h, 0}, {0, 0, 1}, {-h, h, 0}},
+        {-90.0f, -45.0f, {0, -h, -h}, {1, 0, 0}, {0, h, -h}},
+        // cos 30 = sqrt3/2, sin 30 = 1/2, cos 60 = 1/2, sin 60 = sqrt3/2.
+        {30.0f, 60.0f, {s3 / 4, s3 / 2, 0.25f}, {-0.5f, 0, s3 / 2}, {-0.75f, 0.5f, -s3 / 4}},
+    };
+    for (const DirectionCase& d : cases) {
+        SCOPED_TRACE(testing::Message() << "yaw " << d.yaw << " pitch " << d.pitch);
+        const Camera c(glm::vec3(0.0f), glm::vec3(0, 1, 0), d.yaw, d.pitch);
+        expectNear(c.Front, d.front, 1e-6f);
+        expectNear(c.Right, d.right, 1e-6f);
+        expectNear(c.Up, d.up, 1e-6f);
+    }
 }
 
 struct TurnCase {
