@@ -1,0 +1,124 @@
+#include "window_manager.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point after(double seconds) {
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+bool wmReady(const std::string& display) {
+    const CommandResult check = runCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, display);
+    if (check.output.find("window id #") == std::string::npos) return false;
+    // openbox sets the check window before the list of supported hints: wait for the list.
+    const CommandResult supported = runCommand({"xprop", "-root", "_NET_SUPPORTED"}, display);
+    return supported.output.find("_NET_WM_STATE_ABOVE") != std::string::npos;
+}
+
+}  // namespace
+
+WindowManager::WindowManager(const std::string& display, double timeoutSeconds) {
+    if (display.empty()) return;
+    const std::string logPath = home_.file("openbox.log");
+    pid_ = fork();
+    if (pid_ == 0) {
+        const int logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(logFd, STDOUT_FILENO);
+        dup2(logFd, STDERR_FILENO);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1);
+        setenv("XDG_CACHE_HOME", home_.path().c_str(), 1);
+        // No session manager: a test has none, and openbox would wait for one.
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        std::perror("openbox");
+        _exit(127);
+    }
+    if (pid_ < 0) return;
+    const auto deadline = after(timeoutSeconds);
+    while (Clock::now() < deadline) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {  // it gave up (or could not be started)
+            pid_ = -1;
+            return;
+        }
+        if (wmReady(display)) {
+            up_ = true;
+            return;
+        }
+        sleepSeconds(0.05);
+    }
+}
+
+WindowManager::~WindowManager() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}
+
+std::string WindowManager::log() const { return readFile(home_.file("openbox.log")); }
+
+ClientGeometry clientGeometry(const std::string& display, const std::string& window) {
+    ClientGeometry g;
+    if (window.empty()) return g;
+    std::istringstream lines(runCommand({"xwininfo", "-id", window}, display).output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::sscanf(line.c_str(), " Absolute upper-left X: %d", &g.x);
+        std::sscanf(line.c_str(), " Absolute upper-left Y: %d", &g.y);
+        std::sscanf(line.c_str(), " Width: %d", &g.width);
+        std::sscanf(line.c_str(), " Height: %d", &g.height);
+    }
+    return g;
+}
+
+std::pair<int, int> pointerLocation(const std::string& display) {
+    // "x:400 y:300 screen:0 window:..."
+    const std::string out = runCommand({"xdotool", "getmouselocation"}, display).output;
+    int x = -1, y = -1;
+    std::sscanf(out.c_str(), "x:%d y:%d", &x, &y);
+    return {x, y};
+}
+
+bool waitForPointer(const std::string& display, int x, int y, double timeoutSeconds) {
+    const auto deadline = after(timeoutSeconds);
+    while (pointerLocation(display) != std::pair{x, y}) {
+        if (Clock::now() > deadline) return false;
+        sleepSeconds(0.01);
+    }
+    return true;
+}
+
+bool moveMouseInFrame(const std::string& display, const std::string& window, int dx, int dy, int step) {
+    const ClientGeometry g = clientGeometry(display, window);
+    // GLFW keeps a captured cursor at width / 2, height / 2 of the window's contents.
+    const int cx = g.x + g.width / 2, cy = g.y + g.height / 2;
+    if (!waitForPointer(display, cx, cy)) return false;
+    while (dx != 0 || dy != 0) {
+        const int sx = dx > step ? step : (dx < -step ? -step : dx);
+        const int sy = dy > step ? step : (dy < -step ? -step : dy);
+        runCommand({"xdotool", "mousemove", std::to_string(cx + sx), std::to_string(cy + sy)}, display);
+        dx -= sx;
+        dy -= sy;
+        if (!waitForPointer(display, cx, cy)) return false;
+    }
+    return true;
+}
+
+ManagedSession::ManagedSession(std::pair<int, int> pointer) {
+    if (server.display().empty()) return;
+    wm = std::make_unique<WindowManager>(server.display());
+    if (!wm->up()) return;
+    placeAllAssets(root);
+    runCommand({"xdotool", "mousemove", std::to_string(pointer.first), std::to_string(pointer.second)},
+               server.display());
+    run = std::make_unique<ProgramRun>(server.display(), root);
+}
