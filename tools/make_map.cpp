@@ -7,28 +7,14 @@
 #include <queue>
 #include <vector>
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "images.h"
 #include "scene/world_map.h"
 
 namespace {
 
 constexpr int kCell = 24;  // pixels per cell side
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-Picture load(const char* path) {
-    Picture p;
-    int channels = 0;
-    unsigned char* data = stbi_load(path, &p.width, &p.height, &channels, 3);
-    if (data) p.rgb.assign(data, data + static_cast<std::size_t>(p.width) * p.height * 3);
-    stbi_image_free(data);
-    return p;
-}
 
 }  // namespace
 
@@ -37,7 +23,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s CONTAINER_IMAGE FACE_IMAGE OUTPUT_PNG\n", argv[0]);
         return 2;
     }
-    const Picture textures[2] = {load(argv[1]), load(argv[2])};
+    const Picture textures[2] = {loadPicture(argv[1]), loadPicture(argv[2])};
     if (textures[0].rgb.empty() || textures[1].rgb.empty()) {
         std::fprintf(stderr, "make_map: cannot read the images\n");
         return 1;

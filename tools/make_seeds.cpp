@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "files.h"
+#include "images.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

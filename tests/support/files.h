@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "images.h"
+
 // The four files the program reads from its working directory's parent.
 inline const std::vector<std::string> kAssetNames = {"vertexshader.vs", "fragmentshader.glsl", "container.jpg",
                                                      "awesomeface.png"};
@@ -29,37 +31,4 @@ private:
 // Copies the repository's four asset files into root, where the program run below it reads them as "../".
 void placeAllAssets(const TempDir& root);
 
-std::string readFile(const std::string& path);
 std::string assetPath(const std::string& name);
-
-// An image written with stb_image_write: width x height pixels of channels bytes from a small pattern.
-std::string encodePng(int width, int height, int channels, const std::vector<unsigned char>& pixels);
-std::string encodeJpg(int width, int height, int channels, const std::vector<unsigned char>& pixels);
-// width x height pixels, every one of them the given channel values.
-std::vector<unsigned char> solidPixels(int width, int height, const std::vector<unsigned char>& value);
-
-// A decoded picture, RGB, rows from the top.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    // Channel c of the pixel at column x, row y from the top.
-    int at(int x, int y, int c) const { return rgb[(static_cast<std::size_t>(y) * width + x) * 3 + c]; }
-};
-Picture loadPicture(const std::string& path);  // empty (0 x 0) when it cannot be decoded
-
-// How far two pictures of the same size are apart: the mean absolute channel difference, and the share of
-// pixels with some channel off by more than `far`.
-struct PictureDifference {
-    double meanAbsolute = 1e9;
-    double farShare = 1.0;
-};
-PictureDifference comparePictures(const Picture& a, const Picture& b, int far = 32);
-
-// A valid gray PNG of side x side black pixels, compressed to a small file (about a thousandth of the
-// decoded size): what a decoder would take gigabytes for at 16000 x 16000.
-std::string encodeBombPng(int side);
-// A PNG of the given width and height whose header is all there is: enough for a decoder's header read.
-std::string pngHeaderOnly(int width, int height);
-// A 16-bit-per-channel RGB PNG, and an 8-bit palette PNG, of width x height in a few flat colours.
-std::string encodePng16(int width, int height);
-std::string encodePalettePng(int width, int height);

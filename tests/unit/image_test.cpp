@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "files.h"
+#include "images.h"
 #include "render/image.h"
 
 namespace {
