@@ -1,14 +1,20 @@
-// The benchmark's companion: opens the program's window and draws, for a fixed time, one of
-//   clear    clear and swap only: what a frame costs before anything is drawn;
-//   scene    the program's own start-up and frame (startUp, runFrame), its trace sent to /dev/null;
-//   onedraw  the same quads and ball baked into one buffer and drawn with one call and the same shaders,
-//            a reference for what the fixed one-draw-per-quad structure costs (the program never does this).
-// Run from build/ like the program, so that "../" finds the assets.
-// usage: frame_bench MODE SECONDS SPAWN_NS [FRAMES]
-//   SPAWN_NS: CLOCK_MONOTONIC nanoseconds when it was started; FRAMES: draw exactly that many frames instead
-//   (for instruction counts: the difference of two counts is the cost of the frames between them)
-// prints: mode=... frames=N seconds=S fps=F startup_ms=T total_frames=M
-//   (frames are counted after a half-second warm-up; startup: spawn to the first frame presented)
+// The benchmark's companion. Run from build/ like the program, so that "../" finds the assets.
+//
+//   frame_bench clear|scene|onedraw SECONDS SPAWN_NS
+//     opens the program's window and draws for SECONDS, after a half-second warm-up, one of
+//       clear    clear and swap only: what a frame costs before anything is drawn;
+//       scene    the program's own start-up and frame (startUp, runFrame), its trace sent to /dev/null;
+//       onedraw  the same quads and ball baked into one buffer and drawn with one call and the same shaders,
+//                a reference for what the fixed one-draw-per-quad structure costs (the program never does this).
+//     SPAWN_NS: CLOCK_MONOTONIC nanoseconds when it was started.
+//     prints: mode=... frames=N seconds=S fps=F startup_ms=T total_frames=M
+//       (startup: spawn to the first frame presented)
+//
+//   frame_bench count WARMUP FRAMES
+//     for callgrind with --collect-atstart=no: the program's start-up, WARMUP frames of runFrame uncollected
+//     (the shader compiles and every first-use cost of the driver fall there), then FRAMES frames with
+//     collection switched on around each runFrame call only, on this thread only; with --instr-atstart=no
+//     too, start-up and warm-up also run uninstrumented (faster). Outside valgrind the requests do nothing. prints: mode=count warmup=W frames=N valgrind=0|1
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +24,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include <valgrind/callgrind.h>
 
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
@@ -102,15 +110,15 @@ void drawOneDraw(Resources& resources, const OneDraw& one) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s clear|scene|onedraw SECONDS SPAWN_NS [FRAMES]\n", argv[0]);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const bool timed = mode == "clear" || mode == "scene" || mode == "onedraw";
+    if (!((timed && argc == 4) || (mode == "count" && argc == 4))) {
+        std::fprintf(stderr,
+                     "usage: %s clear|scene|onedraw SECONDS SPAWN_NS\n"
+                     "       %s count WARMUP FRAMES\n",
+                     argv[0], argv[0]);
         return 2;
     }
-    const int exactFrames = argc == 5 ? std::atoi(argv[4]) : 0;
-    const std::string mode = argv[1];
-    const double seconds = std::atof(argv[2]);
-    const long long spawn = std::atoll(argv[3]);
-    if (mode != "clear" && mode != "scene" && mode != "onedraw") return 2;
 
     // The program's frame writes its trace to standard output, as the program does, here into /dev/null; the
     // figures go out on the original standard output.
@@ -123,6 +131,32 @@ int main(int argc, char** argv) {
     GLFWwindow* window = createWindow();
     if (window == nullptr || gladLoadGL(glfwGetProcAddress) == 0) return 1;
     glViewport(0, 0, kWindowWidth, kWindowHeight);
+
+    if (mode == "count") {
+        const int warmup = std::atoi(argv[2]);
+        const int frames = std::atoi(argv[3]);
+        if (warmup < 0 || frames <= 0) return 2;
+        Resources resources = startUp();
+        for (int i = 0; i < warmup; ++i) runFrame(window, resources);
+        // Under --instr-atstart=no, start-up and warm-up run uninstrumented, several times faster; this
+        // starts instrumenting (no counts yet) and does nothing when instrumentation is on already.
+        CALLGRIND_START_INSTRUMENTATION;
+        // Collection is on only inside these calls; everything else, start-up and warm-up included, and every
+        // other thread (llvmpipe's rasterizers) stays uncollected.
+        for (int i = 0; i < frames; ++i) {
+            CALLGRIND_TOGGLE_COLLECT;
+            runFrame(window, resources);
+            CALLGRIND_TOGGLE_COLLECT;
+        }
+        std::fprintf(report, "mode=count warmup=%d frames=%d valgrind=%d\n", warmup, frames,
+                     RUNNING_ON_VALGRIND ? 1 : 0);
+        std::fclose(report);
+        glfwTerminate();
+        return 0;
+    }
+
+    const double seconds = std::atof(argv[2]);
+    const long long spawn = std::atoll(argv[3]);
     std::optional<Resources> resources;
     OneDraw one;
     if (mode != "clear") resources.emplace(startUp());
@@ -149,10 +183,6 @@ int main(int argc, char** argv) {
             firstFrame = t;
             glFinish();
         }
-        if (exactFrames > 0) {
-            if (totalFrames + 1 >= exactFrames) break;
-            continue;
-        }
         // The first half second warms the driver up; frames are counted after it.
         if (measureStart == 0 && t - firstFrame > 500000000LL) measureStart = t;
         if (measureStart != 0) {
@@ -160,7 +190,6 @@ int main(int argc, char** argv) {
             if (t - measureStart >= static_cast<long long>(seconds * 1e9)) break;
         }
     }
-    if (measureStart == 0) measureStart = firstFrame;
     const double measured = static_cast<double>(monotonicNs() - measureStart) / 1e9;
     std::fprintf(report, "mode=%s frames=%d seconds=%.3f fps=%.2f startup_ms=%.1f total_frames=%d\n", mode.c_str(),
                  frames, measured, frames / measured, static_cast<double>(firstFrame - spawn) / 1e6, totalFrames + 1);
