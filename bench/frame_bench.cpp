@@ -15,6 +15,14 @@
 //     (the shader compiles and every first-use cost of the driver fall there), then FRAMES frames with
 //     collection switched on around each runFrame call only, on this thread only; with --instr-atstart=no
 //     too, start-up and warm-up also run uninstrumented (faster). Outside valgrind the requests do nothing. prints: mode=count warmup=W frames=N valgrind=0|1
+//
+//   frame_bench flush CALLS PACED_CALLS
+//     times the program's writeTrace (eight lines, then one fflush: one write system call) into memory
+//     (open_memstream: the same formatting, no system call), into a regular file in the working directory,
+//     and into a pipe that a child process drains: CALLS calls back to back, then PACED_CALLS calls one a
+//     millisecond, as a frame loop writes (each timed alone).
+//     prints: mode=flush calls=N memory_us=A file_us=B pipe_us=C paced_calls=M paced_memory_us=D
+//       paced_file_us=E paced_pipe_us=F (microseconds per call, means)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +30,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,6 +41,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "camera/camera.h"
+#include "scene/ball.h"
 #include "scene/world_pass.h"
 #include "shell/shell.h"
 
@@ -107,16 +117,96 @@ void drawOneDraw(Resources& resources, const OneDraw& one) {
     glDrawElements(GL_TRIANGLES, one.indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
+// Microseconds per call of writeTrace into `out`, the mean of `calls` calls after a few hundred uncounted ones.
+// The ball moves a little between calls so that every record is formatted anew, as in the program. With a
+// pause, each call is timed alone after `pauseUs` microseconds asleep, as the program writes once a frame: a
+// pipe's reader has then gone to sleep and the write must wake it, and the caches have cooled.
+double microsecondsPerTrace(std::FILE* out, int calls, int pauseUs) {
+    Ball ball = createBall(camera);
+    for (int i = 0; i < 200; ++i) writeTrace(out, ball, camera);
+    const timespec pause{0, pauseUs * 1000L};
+    long long spent = 0;
+    long long start = monotonicNs();
+    for (int i = 0; i < calls; ++i) {
+        ball.Position.y = static_cast<float>(i % 1000) * 0.005f;
+        if (pauseUs > 0) {
+            nanosleep(&pause, nullptr);
+            start = monotonicNs();
+        }
+        writeTrace(out, ball, camera);
+        if (pauseUs > 0) spent += monotonicNs() - start;
+    }
+    if (pauseUs == 0) spent = monotonicNs() - start;
+    return static_cast<double>(spent) / 1e3 / calls;
+}
+
+// The flush mode's three sinks, each behind the same FILE interface writeTrace sees in the program: a
+// memory stream (its fflush only copies), a regular file, a pipe. Each is timed back to back (`calls` calls)
+// and paced (`pacedCalls` calls, one a millisecond). Returns 1 when a sink could not be made.
+int measureFlush(std::FILE* report, int calls, int pacedCalls) {
+    constexpr int kPauseUs = 1000;
+    double memoryUs[2], fileUs[2], pipeUs[2];  // [0] back to back, [1] paced
+
+    char* memory = nullptr;
+    std::size_t memorySize = 0;
+    std::FILE* inMemory = open_memstream(&memory, &memorySize);
+    if (inMemory == nullptr) return 1;
+    memoryUs[0] = microsecondsPerTrace(inMemory, calls, 0);
+    memoryUs[1] = microsecondsPerTrace(inMemory, pacedCalls, kPauseUs);
+    std::fclose(inMemory);
+    std::free(memory);
+
+    // A regular file beside the program, unlinked at once: the page cache takes the writes.
+    char name[] = "flush-bench-XXXXXX";
+    const int fileFd = mkstemp(name);
+    if (fileFd < 0) return 1;
+    unlink(name);
+    std::FILE* inFile = fdopen(fileFd, "w");
+    if (inFile == nullptr) return 1;
+    fileUs[0] = microsecondsPerTrace(inFile, calls, 0);
+    fileUs[1] = microsecondsPerTrace(inFile, pacedCalls, kPauseUs);
+    std::fclose(inFile);
+
+    // A pipe to a child that reads until the end, as a reader following the trace does; back to back, the
+    // writer blocks whenever the pipe's 64 KiB are full, so the reader's pace is part of the figure.
+    int ends[2];
+    if (pipe(ends) != 0) return 1;
+    const pid_t reader = fork();
+    if (reader < 0) return 1;
+    if (reader == 0) {
+        close(ends[1]);
+        char buffer[65536];
+        while (read(ends[0], buffer, sizeof buffer) > 0) {
+        }
+        _exit(0);
+    }
+    close(ends[0]);
+    std::FILE* inPipe = fdopen(ends[1], "w");
+    if (inPipe == nullptr) return 1;
+    pipeUs[0] = microsecondsPerTrace(inPipe, calls, 0);
+    pipeUs[1] = microsecondsPerTrace(inPipe, pacedCalls, kPauseUs);
+    std::fclose(inPipe);  // the reader sees the end and exits
+    int status = 0;
+    waitpid(reader, &status, 0);
+
+    std::fprintf(report,
+                 "mode=flush calls=%d memory_us=%.4f file_us=%.4f pipe_us=%.4f paced_calls=%d paced_memory_us=%.4f "
+                 "paced_file_us=%.4f paced_pipe_us=%.4f\n",
+                 calls, memoryUs[0], fileUs[0], pipeUs[0], pacedCalls, memoryUs[1], fileUs[1], pipeUs[1]);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     const bool timed = mode == "clear" || mode == "scene" || mode == "onedraw";
-    if (!((timed && argc == 4) || (mode == "count" && argc == 4))) {
+    if (!((timed && argc == 4) || (mode == "count" && argc == 4) || (mode == "flush" && argc == 4))) {
         std::fprintf(stderr,
                      "usage: %s clear|scene|onedraw SECONDS SPAWN_NS\n"
-                     "       %s count WARMUP FRAMES\n",
-                     argv[0], argv[0]);
+                     "       %s count WARMUP FRAMES\n"
+                     "       %s flush CALLS PACED_CALLS\n",
+                     argv[0], argv[0], argv[0]);
         return 2;
     }
 
@@ -127,6 +217,15 @@ int main(int argc, char** argv) {
     const int devnull = open("/dev/null", O_WRONLY);
     if (report == nullptr || devnull < 0 || dup2(devnull, STDOUT_FILENO) < 0) return 1;
     close(devnull);
+
+    if (mode == "flush") {
+        const int calls = std::atoi(argv[2]);
+        const int pacedCalls = std::atoi(argv[3]);
+        if (calls <= 0 || pacedCalls <= 0) return 2;
+        const int failed = measureFlush(report, calls, pacedCalls);
+        std::fclose(report);
+        return failed;
+    }
 
     GLFWwindow* window = createWindow();
     if (window == nullptr || gladLoadGL(glfwGetProcAddress) == 0) return 1;
