@@ -1,14 +1,28 @@
-// The benchmark's companion: opens the program's window and draws, for a fixed time, one of
-//   clear    clear and swap only: what a frame costs before anything is drawn;
-//   scene    the program's own start-up and frame (startUp, runFrame), its trace sent to /dev/null;
-//   onedraw  the same quads and ball baked into one buffer and drawn with one call and the same shaders,
-//            a reference for what the fixed one-draw-per-quad structure costs (the program never does this).
-// Run from build/ like the program, so that "../" finds the assets.
-// usage: frame_bench MODE SECONDS SPAWN_NS [FRAMES]
-//   SPAWN_NS: CLOCK_MONOTONIC nanoseconds when it was started; FRAMES: draw exactly that many frames instead
-//   (for instruction counts: the difference of two counts is the cost of the frames between them)
-// prints: mode=... frames=N seconds=S fps=F startup_ms=T total_frames=M
-//   (frames are counted after a half-second warm-up; startup: spawn to the first frame presented)
+// The benchmark's companion. Run from build/ like the program, so that "../" finds the assets.
+//
+//   frame_bench clear|scene|onedraw SECONDS SPAWN_NS
+//     opens the program's window and draws for SECONDS, after a half-second warm-up, one of
+//       clear    clear and swap only: what a frame costs before anything is drawn;
+//       scene    the program's own start-up and frame (startUp, runFrame), its trace sent to /dev/null;
+//       onedraw  the same quads and ball baked into one buffer and drawn with one call and the same shaders,
+//                a reference for what the fixed one-draw-per-quad structure costs (the program never does this).
+//     SPAWN_NS: CLOCK_MONOTONIC nanoseconds when it was started.
+//     prints: mode=... frames=N seconds=S fps=F startup_ms=T total_frames=M
+//       (startup: spawn to the first frame presented)
+//
+//   frame_bench count WARMUP FRAMES
+//     for callgrind with --collect-atstart=no: the program's start-up, WARMUP frames of runFrame uncollected
+//     (the shader compiles and every first-use cost of the driver fall there), then FRAMES frames with
+//     collection switched on around each runFrame call only, on this thread only; with --instr-atstart=no
+//     too, start-up and warm-up also run uninstrumented (faster). Outside valgrind the requests do nothing. prints: mode=count warmup=W frames=N valgrind=0|1
+//
+//   frame_bench flush CALLS PACED_CALLS
+//     times the program's writeTrace (eight lines, then one fflush: one write system call) into memory
+//     (open_memstream: the same formatting, no system call), into a regular file in the working directory,
+//     and into a pipe that a child process drains: CALLS calls back to back, then PACED_CALLS calls one a
+//     millisecond, as a frame loop writes (each timed alone).
+//     prints: mode=flush calls=N memory_us=A file_us=B pipe_us=C paced_calls=M paced_memory_us=D
+//       paced_file_us=E paced_pipe_us=F (microseconds per call, means)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,14 +30,18 @@
 #include <fcntl.h>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include <valgrind/callgrind.h>
 
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "camera/camera.h"
+#include "scene/ball.h"
 #include "scene/world_pass.h"
 #include "shell/shell.h"
 
@@ -99,18 +117,98 @@ void drawOneDraw(Resources& resources, const OneDraw& one) {
     glDrawElements(GL_TRIANGLES, one.indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
+// Microseconds per call of writeTrace into `out`, the mean of `calls` calls after a few hundred uncounted ones.
+// The ball moves a little between calls so that every record is formatted anew, as in the program. With a
+// pause, each call is timed alone after `pauseUs` microseconds asleep, as the program writes once a frame: a
+// pipe's reader has then gone to sleep and the write must wake it, and the caches have cooled.
+double microsecondsPerTrace(std::FILE* out, int calls, int pauseUs) {
+    Ball ball = createBall(camera);
+    for (int i = 0; i < 200; ++i) writeTrace(out, ball, camera);
+    const timespec pause{0, pauseUs * 1000L};
+    long long spent = 0;
+    long long start = monotonicNs();
+    for (int i = 0; i < calls; ++i) {
+        ball.Position.y = static_cast<float>(i % 1000) * 0.005f;
+        if (pauseUs > 0) {
+            nanosleep(&pause, nullptr);
+            start = monotonicNs();
+        }
+        writeTrace(out, ball, camera);
+        if (pauseUs > 0) spent += monotonicNs() - start;
+    }
+    if (pauseUs == 0) spent = monotonicNs() - start;
+    return static_cast<double>(spent) / 1e3 / calls;
+}
+
+// The flush mode's three sinks, each behind the same FILE interface writeTrace sees in the program: a
+// memory stream (its fflush only copies), a regular file, a pipe. Each is timed back to back (`calls` calls)
+// and paced (`pacedCalls` calls, one a millisecond). Returns 1 when a sink could not be made.
+int measureFlush(std::FILE* report, int calls, int pacedCalls) {
+    constexpr int kPauseUs = 1000;
+    double memoryUs[2], fileUs[2], pipeUs[2];  // [0] back to back, [1] paced
+
+    char* memory = nullptr;
+    std::size_t memorySize = 0;
+    std::FILE* inMemory = open_memstream(&memory, &memorySize);
+    if (inMemory == nullptr) return 1;
+    memoryUs[0] = microsecondsPerTrace(inMemory, calls, 0);
+    memoryUs[1] = microsecondsPerTrace(inMemory, pacedCalls, kPauseUs);
+    std::fclose(inMemory);
+    std::free(memory);
+
+    // A regular file beside the program, unlinked at once: the page cache takes the writes.
+    char name[] = "flush-bench-XXXXXX";
+    const int fileFd = mkstemp(name);
+    if (fileFd < 0) return 1;
+    unlink(name);
+    std::FILE* inFile = fdopen(fileFd, "w");
+    if (inFile == nullptr) return 1;
+    fileUs[0] = microsecondsPerTrace(inFile, calls, 0);
+    fileUs[1] = microsecondsPerTrace(inFile, pacedCalls, kPauseUs);
+    std::fclose(inFile);
+
+    // A pipe to a child that reads until the end, as a reader following the trace does; back to back, the
+    // writer blocks whenever the pipe's 64 KiB are full, so the reader's pace is part of the figure.
+    int ends[2];
+    if (pipe(ends) != 0) return 1;
+    const pid_t reader = fork();
+    if (reader < 0) return 1;
+    if (reader == 0) {
+        close(ends[1]);
+        char buffer[65536];
+        while (read(ends[0], buffer, sizeof buffer) > 0) {
+        }
+        _exit(0);
+    }
+    close(ends[0]);
+    std::FILE* inPipe = fdopen(ends[1], "w");
+    if (inPipe == nullptr) return 1;
+    pipeUs[0] = microsecondsPerTrace(inPipe, calls, 0);
+    pipeUs[1] = microsecondsPerTrace(inPipe, pacedCalls, kPauseUs);
+    std::fclose(inPipe);  // the reader sees the end and exits
+    int status = 0;
+    waitpid(reader, &status, 0);
+
+    std::fprintf(report,
+                 "mode=flush calls=%d memory_us=%.4f file_us=%.4f pipe_us=%.4f paced_calls=%d paced_memory_us=%.4f "
+                 "paced_file_us=%.4f paced_pipe_us=%.4f\n",
+                 calls, memoryUs[0], fileUs[0], pipeUs[0], pacedCalls, memoryUs[1], fileUs[1], pipeUs[1]);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s clear|scene|onedraw SECONDS SPAWN_NS [FRAMES]\n", argv[0]);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const bool timed = mode == "clear" || mode == "scene" || mode == "onedraw";
+    if (!((timed && argc == 4) || (mode == "count" && argc == 4) || (mode == "flush" && argc == 4))) {
+        std::fprintf(stderr,
+                     "usage: %s clear|scene|onedraw SECONDS SPAWN_NS\n"
+                     "       %s count WARMUP FRAMES\n"
+                     "       %s flush CALLS PACED_CALLS\n",
+                     argv[0], argv[0], argv[0]);
         return 2;
     }
-    const int exactFrames = argc == 5 ? std::atoi(argv[4]) : 0;
-    const std::string mode = argv[1];
-    const double seconds = std::atof(argv[2]);
-    const long long spawn = std::atoll(argv[3]);
-    if (mode != "clear" && mode != "scene" && mode != "onedraw") return 2;
 
     // The program's frame writes its trace to standard output, as the program does, here into /dev/null; the
     // figures go out on the original standard output.
@@ -120,9 +218,44 @@ int main(int argc, char** argv) {
     if (report == nullptr || devnull < 0 || dup2(devnull, STDOUT_FILENO) < 0) return 1;
     close(devnull);
 
+    if (mode == "flush") {
+        const int calls = std::atoi(argv[2]);
+        const int pacedCalls = std::atoi(argv[3]);
+        if (calls <= 0 || pacedCalls <= 0) return 2;
+        const int failed = measureFlush(report, calls, pacedCalls);
+        std::fclose(report);
+        return failed;
+    }
+
     GLFWwindow* window = createWindow();
     if (window == nullptr || gladLoadGL(glfwGetProcAddress) == 0) return 1;
     glViewport(0, 0, kWindowWidth, kWindowHeight);
+
+    if (mode == "count") {
+        const int warmup = std::atoi(argv[2]);
+        const int frames = std::atoi(argv[3]);
+        if (warmup < 0 || frames <= 0) return 2;
+        Resources resources = startUp();
+        for (int i = 0; i < warmup; ++i) runFrame(window, resources);
+        // Under --instr-atstart=no, start-up and warm-up run uninstrumented, several times faster; this
+        // starts instrumenting (no counts yet) and does nothing when instrumentation is on already.
+        CALLGRIND_START_INSTRUMENTATION;
+        // Collection is on only inside these calls; everything else, start-up and warm-up included, and every
+        // other thread (llvmpipe's rasterizers) stays uncollected.
+        for (int i = 0; i < frames; ++i) {
+            CALLGRIND_TOGGLE_COLLECT;
+            runFrame(window, resources);
+            CALLGRIND_TOGGLE_COLLECT;
+        }
+        std::fprintf(report, "mode=count warmup=%d frames=%d valgrind=%d\n", warmup, frames,
+                     RUNNING_ON_VALGRIND ? 1 : 0);
+        std::fclose(report);
+        glfwTerminate();
+        return 0;
+    }
+
+    const double seconds = std::atof(argv[2]);
+    const long long spawn = std::atoll(argv[3]);
     std::optional<Resources> resources;
     OneDraw one;
     if (mode != "clear") resources.emplace(startUp());
@@ -149,10 +282,6 @@ int main(int argc, char** argv) {
             firstFrame = t;
             glFinish();
         }
-        if (exactFrames > 0) {
-            if (totalFrames + 1 >= exactFrames) break;
-            continue;
-        }
         // The first half second warms the driver up; frames are counted after it.
         if (measureStart == 0 && t - firstFrame > 500000000LL) measureStart = t;
         if (measureStart != 0) {
@@ -160,7 +289,6 @@ int main(int argc, char** argv) {
             if (t - measureStart >= static_cast<long long>(seconds * 1e9)) break;
         }
     }
-    if (measureStart == 0) measureStart = firstFrame;
     const double measured = static_cast<double>(monotonicNs() - measureStart) / 1e9;
     std::fprintf(report, "mode=%s frames=%d seconds=%.3f fps=%.2f startup_ms=%.1f total_frames=%d\n", mode.c_str(),
                  frames, measured, frames / measured, static_cast<double>(firstFrame - spawn) / 1e6, totalFrames + 1);
