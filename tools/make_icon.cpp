@@ -1,21 +1,22 @@
-// The desktop icon: the face image resampled to a 256 x 256 square. The face is drawn round in texture
+// The desktop icon: the face image resampled to a SIZE x SIZE square (256 unless given). The face is drawn round in texture
 // coordinates, so it comes out round on the square; its transparent surround stays transparent.
-// usage: make_icon FACE_IMAGE OUTPUT_PNG
+// usage: make_icon FACE_IMAGE OUTPUT_PNG [SIZE]
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s FACE_IMAGE OUTPUT_PNG\n", argv[0]);
+    const int side = argc == 4 ? std::atoi(argv[3]) : 256;  // pixels
+    if ((argc != 3 && argc != 4) || side < 1 || side > 4096) {
+        std::fprintf(stderr, "usage: %s FACE_IMAGE OUTPUT_PNG [SIZE]\n", argv[0]);
         return 2;
     }
     int w = 0, h = 0, channels = 0;
     unsigned char* face = stbi_load(argv[1], &w, &h, &channels, 4);
     if (!face) return 1;
-    const int side = 256;
     std::vector<unsigned char> icon(static_cast<std::size_t>(side) * side * 4);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {

@@ -18,15 +18,20 @@ TEST(Install, LauncherStartsAnInstalledCopyFromAnyFolder) {
     ASSERT_EQ(installed.status, 0) << installed.output;
     for (const char* file : {"bin/mazewalk", "lib/mazewalk/bin/mazewalk", "lib/mazewalk/vertexshader.vs",
                              "lib/mazewalk/fragmentshader.glsl", "lib/mazewalk/container.jpg",
-                             "lib/mazewalk/awesomeface.png", "share/applications/mazewalk.desktop",
+                             "lib/mazewalk/awesomeface.png", "share/applications/org.example.mazewalk.desktop",
+                             "share/metainfo/org.example.mazewalk.metainfo.xml",
                              "share/icons/hicolor/256x256/apps/mazewalk.png", "share/man/man6/mazewalk.6.gz"}) {
         EXPECT_TRUE(std::filesystem::exists(prefix.file(file))) << file;
     }
-    const Picture icon = loadPicture(prefix.file("share/icons/hicolor/256x256/apps/mazewalk.png"));
-    EXPECT_EQ(icon.width, 256);
-    EXPECT_EQ(icon.height, 256);
+    for (int size : {48, 64, 128, 256}) {
+        const std::string side = std::to_string(size);
+        const std::string path = "share/icons/hicolor/" + side + "x" + side + "/apps/mazewalk.png";
+        const Picture icon = loadPicture(prefix.file(path));
+        EXPECT_EQ(icon.width, size) << path;
+        EXPECT_EQ(icon.height, size) << path;
+    }
     const CommandResult desktop =
-        runCommand({"desktop-file-validate", prefix.file("share/applications/mazewalk.desktop")}, "");
+        runCommand({"desktop-file-validate", prefix.file("share/applications/org.example.mazewalk.desktop")}, "");
     EXPECT_EQ(desktop.status, 0) << desktop.output;
 
     XServer server;
