@@ -77,8 +77,9 @@ TEST(Scene, FlatTexturesLandWhereTheGeometrySays) {
     }
 
     // Back down the corridor (S walks along +z), floor and ceiling come into view before the wall ahead.
-    run.holdKey("s", 0.4);
-    sleepSeconds(0.5);
+    // Two cells back, to z = 3; a key that does not walk is let go after 10 s.
+    run.holdKeyUntil("s", [](const std::vector<TraceFrame>& f) { return f.back().camera.z >= 3.0; }, 10.0);
+    run.waitForInputShown();
     const Picture back = loadPicture(run.screenshot("back"));
     EXPECT_EQ(run.quit(), 0);
     const Vec3 eye = run.lastFrame().camera;
