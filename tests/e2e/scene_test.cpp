@@ -14,10 +14,12 @@
 
 namespace {
 
-const std::string kReference = std::string(MAZEWALK_SOURCE_DIR) + "/tests/e2e/reference/start_view.png";
+// The README's picture of the start view is the reference: one file, remade by script/screenshots.
+const std::string kReference = std::string(MAZEWALK_SOURCE_DIR) + "/docs/start_view.png";
 
 // The start view, once the ball has come to rest out of sight below the eye, is the committed picture.
-// To adopt a deliberate change of the picture, copy the screenshot this test names over the reference.
+// To adopt a deliberate change of the picture, rerun script/screenshots (or copy the screenshot this test
+// names over docs/start_view.png).
 TEST(Scene, StartViewMatchesTheReference) {
     Session s;
     ASSERT_FALSE(s.window().empty());
