@@ -110,9 +110,10 @@ TEST(Input, SpaceJumpsThroughTheCeilingAndLandsOnExactlyZero) {
             return rose && frames.back().camera.y == 0.0;
         };
     };
-    // Held for a few frames however slow they are: a press and release inside one frame are not seen, since
-    // keys are polled. Each frame it is held re-launches the jump, which adds a little height.
-    s.run->holdKeyForFrames("space", 4);
+    // Held until the trace shows the camera off the ground: a press and release inside one frame are not
+    // seen, since keys are polled. Each frame it is held re-launches the jump, which adds a little height, so
+    // it is let go as soon as the jump is under way, however slow the frames are.
+    s.run->holdKeyUntil("space", [](const std::vector<TraceFrame>& frames) { return frames.back().camera.y > 0.0; });
     s.run->waitForTrace(landedSince(from));
     std::vector<TraceFrame> frames = s.run->frames();
     double peak = 0.0;
