@@ -89,10 +89,10 @@ public:
     // The last traced frame; all zero before the first.
     TraceFrame lastFrame() const;
 
-    // An event sent now (xdotool returns once the server has queued it for the window) is read by the poll
-    // at the end of the frame traced next at the latest, N + 1, whose input step may have run before it
-    // came; frame N + 2 acts on it, and is traced before it is drawn; frame N + 3 is traced after N + 2's
-    // swap and the poll that flushes it to the server.
+    // With N frames traced when an event has been sent (xdotool returns once the server has queued it for the
+    // window), the poll at the end of frame N + 1 reads it at the latest; N + 1's own input step may have run
+    // before it came. Frame N + 2 acts on it and is traced before it is drawn; N + 3 is traced after N + 2's
+    // swap and the poll that flushes that picture to the server.
     static constexpr std::size_t kFramesToShowInput = 3;
 
 private:
