@@ -133,9 +133,15 @@ TEST(Hostile, ClosedStandardOutputRunsAsUsual) {
     ProgramRun run(server.display(), root, options);
     const std::string window = run.waitForWindow();
     ASSERT_FALSE(window.empty());
-    sleepSeconds(2.0);
+    // No trace to count frames by: H is held until the window shows wire-frame (the clear colour over most
+    // of it), drawn frames that took in a key. A program that wrote its trace into the display connection
+    // would be gone by then. The screenshots are the polling interval.
+    run.keyDown("h");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (clearColourShare(loadPicture(run.screenshot("wire"))) <= 0.3 && std::chrono::steady_clock::now() < deadline) {
+    }
+    run.keyUp("h");
     EXPECT_TRUE(run.running());
-    run.holdKey("h", 0.3);  // still taking input and drawing
     const Picture wire = loadPicture(run.screenshot("wire"));
     EXPECT_EQ(wire.width, 800);
     EXPECT_EQ(run.quit(), 0);
@@ -164,10 +170,10 @@ TEST(Soak, MemoryStaysFlatUnderInput) {
         const char* walkKeys[] = {"w", "a", "s", "d"};
         run.keyDown(walkKeys[k % 4]);
         run.moveMouse(k % 2 ? 150 : -150, k % 3 ? 40 : -40, 50);
-        run.holdKey("space", 0.05);
+        run.holdKeyForFrames("space", 3);
         run.scroll(k % 2 ? 3 : -3);
-        run.holdKey(k % 2 ? "h" : "f", 0.05);
-        sleepSeconds(0.2);
+        run.holdKeyForFrames(k % 2 ? "h" : "f", 3);
+        run.waitForMoreFrames(10);  // the walk goes on a little longer
         run.keyUp(walkKeys[k % 4]);
     };
     const auto start = std::chrono::steady_clock::now();
@@ -181,7 +187,7 @@ TEST(Soak, MemoryStaysFlatUnderInput) {
         ASSERT_GT(rss, 0);
         if (t > seconds / 3.0) (t < 2.0 * seconds / 3.0 ? middle : last).push_back(rss);
     }
-    run.holdKey("f", 0.1);
+    run.holdKeyForFrames("f", 3);
     EXPECT_EQ(run.quit(), 0);
     ASSERT_GE(middle.size(), 3u);
     ASSERT_GE(last.size(), 3u);

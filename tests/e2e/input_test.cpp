@@ -14,21 +14,26 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Holds key for about `seconds` and returns the camera's horizontal move and the time it was held.
+// Holds key until the traced camera has walked `distance` units, and returns the camera's horizontal move
+// and the time the key was held. The speed is the move over that time, so the hold is timed on the clock;
+// its end is the program's. A key that does not walk is let go after 10 s.
 struct Walk {
     double dx, dz, seconds;
 };
-Walk walk(ProgramRun& run, const std::string& key, double seconds) {
-    sleepSeconds(0.3);
-    run.waitForFrames(parseTrace(run.output()).size() + 1);
+Walk walk(ProgramRun& run, const std::string& key, double distance) {
+    // Every earlier input has been taken in (each step ends with waitForInputShown): the camera stands.
     const Vec3 before = run.lastFrame().camera;
     const auto start = std::chrono::steady_clock::now();
-    run.holdKey(key, seconds);
+    run.holdKeyUntil(
+        key,
+        [&](const std::vector<TraceFrame>& frames) {
+            if (frames.empty()) return false;
+            const Vec3& c = frames.back().camera;
+            return std::hypot(c.x - before.x, c.z - before.z) >= distance;
+        },
+        10.0);
     const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    sleepSeconds(0.3);
-    // The trace is block-buffered: wait until frames after the release have been written.
-    const std::size_t now = parseTrace(run.output()).size();
-    run.waitForFrames(now + 60);
+    run.waitForInputShown();  // the release is taken in: the camera stands again
     const Vec3 after = run.lastFrame().camera;
     return {after.x - before.x, after.z - before.z, held};
 }
@@ -44,7 +49,7 @@ TEST(Input, WalkingKeysMoveAtFiveUnitsPerSecondAlongTheHeading) {
     };
     // The start heading is -z: W walks along -z, S along +z, A along -x, D along +x.
     for (const Case c : {Case{"w", -90.0}, Case{"s", 90.0}, Case{"a", 180.0}, Case{"d", 0.0}}) {
-        const Walk w = walk(*s.run, c.key, 1.0);
+        const Walk w = walk(*s.run, c.key, 5.0);  // a second at 5 units per second
         const double speed = std::hypot(w.dx, w.dz) / w.seconds;
         EXPECT_NEAR(speed, 5.0, 1.0) << c.key;
         double off = std::fabs(headingDegrees(w) - c.heading);
@@ -60,21 +65,20 @@ TEST(Input, MouseTurnsTheHeadingByATenthOfADegreePerPixel) {
     Session s;
     ASSERT_TRUE(s.up());
     s.run->moveMouse(5, 0);  // the first cursor event only primes the last position
-    sleepSeconds(0.2);
     s.run->moveMouse(900, 0);  // 90 degrees to the right: from -z to +x
-    Walk w = walk(*s.run, "w", 0.6);
+    Walk w = walk(*s.run, "w", 3.0);
     EXPECT_NEAR(headingDegrees(w), 0.0, 1.0) << "after turning right, " << w.dx << ", " << w.dz;
     s.run->moveMouse(-1800, 0);  // 180 degrees back to the left: -x
-    w = walk(*s.run, "w", 0.6);
+    w = walk(*s.run, "w", 3.0);
     EXPECT_NEAR(std::fabs(headingDegrees(w)), 180.0, 1.0) << "after turning back, " << w.dx << ", " << w.dz;
     // Far up: the pitch stops at 89 degrees, and forward still walks the full speed horizontally.
     s.run->moveMouse(0, -2000);
-    w = walk(*s.run, "w", 1.0);
+    w = walk(*s.run, "w", 5.0);
     EXPECT_NEAR(std::hypot(w.dx, w.dz) / w.seconds, 5.0, 1.0);
     EXPECT_NEAR(std::fabs(headingDegrees(w)), 180.0, 1.0) << "looking up, " << w.dx << ", " << w.dz;
     // And far down, to -89.
     s.run->moveMouse(0, 4000);
-    w = walk(*s.run, "w", 1.0);
+    w = walk(*s.run, "w", 5.0);
     EXPECT_NEAR(std::hypot(w.dx, w.dz) / w.seconds, 5.0, 1.0);
     EXPECT_NEAR(std::fabs(headingDegrees(w)), 180.0, 1.0) << "looking down, " << w.dx << ", " << w.dz;
     EXPECT_EQ(s.run->lastFrame().camera.y, 0.0);
@@ -87,7 +91,7 @@ TEST(Input, FirstCursorEventDoesNotTurnTheView) {
     for (const auto& pointer : {std::pair{790, 590}, {5, 5}, {1200, 1000}}) {
         Session s(placeAllAssets, pointer);
         ASSERT_TRUE(s.up());
-        const Walk w = walk(*s.run, "w", 0.5);
+        const Walk w = walk(*s.run, "w", 2.5);
         EXPECT_NEAR(headingDegrees(w), -90.0, 0.01) << "still looking along -z, pointer at " << pointer.first
                                                     << ", " << pointer.second;
         EXPECT_EQ(s.run->quit(), 0);
@@ -97,13 +101,21 @@ TEST(Input, FirstCursorEventDoesNotTurnTheView) {
 TEST(Input, SpaceJumpsThroughTheCeilingAndLandsOnExactlyZero) {
     Session s;
     ASSERT_TRUE(s.up());
-    std::size_t from = parseTrace(s.run->output()).size();
-    // Held long enough to span a few frames on a busy machine: a press and release inside one frame are not
-    // seen, since keys are polled. Each frame it is held re-launches the jump, which adds a little height.
-    s.run->holdKey("space", 0.15);
-    sleepSeconds(1.5);
-    s.run->waitForFrames(parseTrace(s.run->output()).size() + 60);
-    std::vector<TraceFrame> frames = parseTrace(s.run->output());
+    std::size_t from = s.run->framesTraced();
+    // Back on the ground: a frame at height 0 after one above it, since `since`.
+    const auto landedSince = [](std::size_t since) {
+        return [since](const std::vector<TraceFrame>& frames) {
+            bool rose = false;
+            for (std::size_t k = since; k < frames.size(); ++k) rose |= frames[k].camera.y > 0.0;
+            return rose && frames.back().camera.y == 0.0;
+        };
+    };
+    // Held until the trace shows the camera off the ground: a press and release inside one frame are not
+    // seen, since keys are polled. Each frame it is held re-launches the jump, which adds a little height, so
+    // it is let go as soon as the jump is under way, however slow the frames are.
+    s.run->holdKeyUntil("space", [](const std::vector<TraceFrame>& frames) { return frames.back().camera.y > 0.0; });
+    s.run->waitForTrace(landedSince(from));
+    std::vector<TraceFrame> frames = s.run->frames();
     double peak = 0.0;
     for (std::size_t k = from; k < frames.size(); ++k) {
         peak = std::max(peak, frames[k].camera.y);
@@ -113,9 +125,10 @@ TEST(Input, SpaceJumpsThroughTheCeilingAndLandsOnExactlyZero) {
     EXPECT_LT(peak, 4.0);
 
     // Held, SPACE keeps lifting: about 7.67 units per second at 60 frames per second, more at higher rates.
+    // What a second of holding does is the check, so this hold is timed on the clock.
     from = frames.size();
     s.run->holdKey("space", 1.0);
-    sleepSeconds(2.5);
+    s.run->waitForTrace(landedSince(from));
     EXPECT_EQ(s.run->quit(), 0);
     frames = parseTrace(s.run->output());
     peak = 0.0;
@@ -128,31 +141,23 @@ TEST(Input, SpaceJumpsThroughTheCeilingAndLandsOnExactlyZero) {
         << "back on the ground at exactly 0";
 }
 
-// The share of pixels showing the clear colour (0.2, 0.3, 0.3).
-double backgroundShare(const Picture& p) {
-    std::size_t n = 0;
-    for (std::size_t k = 0; k < p.rgb.size(); k += 3)
-        n += std::abs(p.rgb[k] - 51) <= 1 && std::abs(p.rgb[k + 1] - 77) <= 1 && std::abs(p.rgb[k + 2] - 77) <= 1;
-    return p.rgb.empty() ? 0.0 : static_cast<double>(n) / static_cast<double>(p.rgb.size() / 3);
-}
-
 TEST(Input, HDrawsWireFrameAndFDrawsFilled) {
     Session s;
     ASSERT_TRUE(s.up());
-    const double filled = backgroundShare(loadPicture(s.run->screenshot("filled")));
-    s.run->holdKey("h", 0.2);
-    sleepSeconds(0.3);
-    const double wire = backgroundShare(loadPicture(s.run->screenshot("wire")));
+    const double filled = clearColourShare(loadPicture(s.run->screenshot("filled")));
+    s.run->holdKeyForFrames("h", 3);
+    s.run->waitForInputShown();
+    const double wire = clearColourShare(loadPicture(s.run->screenshot("wire")));
     // Both held: H is polled after F, so the frame is wire-frame.
     s.run->keyDown("f");
     s.run->keyDown("h");
-    sleepSeconds(0.3);
-    const double both = backgroundShare(loadPicture(s.run->screenshot("both")));
+    s.run->waitForInputShown();
+    const double both = clearColourShare(loadPicture(s.run->screenshot("both")));
     s.run->keyUp("h");
-    sleepSeconds(0.3);
+    s.run->waitForInputShown();
     s.run->keyUp("f");
-    sleepSeconds(0.3);
-    const double again = backgroundShare(loadPicture(s.run->screenshot("again")));
+    s.run->waitForInputShown();
+    const double again = clearColourShare(loadPicture(s.run->screenshot("again")));
     EXPECT_LT(filled, 0.01) << "the start view is all walls";
     EXPECT_GT(wire, 0.3) << "lines over the background";
     EXPECT_GT(both, 0.3);
@@ -173,7 +178,7 @@ TEST(Input, ScrollNarrowsTheFieldOfViewWithinItsLimits) {
                      "side wall at 90 degrees");
     }
     s.run->scroll(-5);  // widening beyond 90 does nothing
-    sleepSeconds(0.3);
+    s.run->waitForInputShown();
     const Picture still = loadPicture(s.run->screenshot("still"));
     {
         const Ray r = rayThrough(px, py, 90.0);
@@ -181,7 +186,7 @@ TEST(Input, ScrollNarrowsTheFieldOfViewWithinItsLimits) {
         expectColour(still, px, py, quadrant(-(r.z * t) + 0.5, r.y * t + 0.5), "side wall, still 90 degrees");
     }
     s.run->scroll(30);  // 30 clicks up: 60 degrees, and the wall ahead fills the view
-    sleepSeconds(0.3);
+    s.run->waitForInputShown();
     const Picture narrow = loadPicture(s.run->screenshot("narrow"));
     const Ray r = rayThrough(px, py, 60.0);
     const double t = 0.5;
@@ -224,7 +229,8 @@ TEST(Input, ResizingStretchesTheSameView) {
     for (const Case c : {Case{1200, 900, 3, 3}, Case{1200, 600, 3, 2}, Case{800, 900, 2, 3}}) {
         runCommand({"xdotool", "windowsize", window, std::to_string(c.width), std::to_string(c.height)},
                    s.server.display());
-        sleepSeconds(1.0);
+        // The resize reaches the program as an event, like a key: the frame after it draws at the new size.
+        s.run->waitForInputShown();
         const Picture resized = loadPicture(s.run->screenshot("resized"));
         ASSERT_EQ(resized.width, c.width);
         ASSERT_EQ(resized.height, c.height);
@@ -241,7 +247,7 @@ TEST(Input, EscapeEndsAfterTheFrameWithTheOtherKeysHandled) {
     Session s;
     ASSERT_TRUE(s.up());
     s.run->keyDown("w");
-    sleepSeconds(0.5);
+    s.run->waitForMoreFrames(5);  // W is being taken in
     const int status = s.run->quit();
     s.run->keyUp("w");
     EXPECT_EQ(status, 0);

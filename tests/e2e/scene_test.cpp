@@ -14,10 +14,12 @@
 
 namespace {
 
-const std::string kReference = std::string(MAZEWALK_SOURCE_DIR) + "/tests/e2e/reference/start_view.png";
+// The README's picture of the start view is the reference: one file, remade by script/screenshots.
+const std::string kReference = std::string(MAZEWALK_SOURCE_DIR) + "/docs/start_view.png";
 
 // The start view, once the ball has come to rest out of sight below the eye, is the committed picture.
-// To adopt a deliberate change of the picture, copy the screenshot this test names over the reference.
+// To adopt a deliberate change of the picture, rerun script/screenshots (or copy the screenshot this test
+// names over docs/start_view.png).
 TEST(Scene, StartViewMatchesTheReference) {
     Session s;
     ASSERT_FALSE(s.window().empty());
@@ -77,8 +79,9 @@ TEST(Scene, FlatTexturesLandWhereTheGeometrySays) {
     }
 
     // Back down the corridor (S walks along +z), floor and ceiling come into view before the wall ahead.
-    run.holdKey("s", 0.4);
-    sleepSeconds(0.5);
+    // Two cells back, to z = 3; a key that does not walk is let go after 10 s.
+    run.holdKeyUntil("s", [](const std::vector<TraceFrame>& f) { return f.back().camera.z >= 3.0; }, 10.0);
+    run.waitForInputShown();
     const Picture back = loadPicture(run.screenshot("back"));
     EXPECT_EQ(run.quit(), 0);
     const Vec3 eye = run.lastFrame().camera;

@@ -46,10 +46,8 @@ TEST(Startup, WindowAppearsAndRunsUntilAskedToClose) {
 
     // The frame loop keeps going until the close request.
     ASSERT_TRUE(run.waitForFrames(100));
-    sleepSeconds(0.5);
     EXPECT_TRUE(run.running());
-    const std::size_t before = parseTrace(run.output()).size();
-    ASSERT_TRUE(run.waitForFrames(before + 100));
+    ASSERT_TRUE(run.waitForMoreFrames(100));
     EXPECT_EQ(run.quit(), 0);
     bool wellFormed = false;
     parseTrace(run.output(), &wellFormed);

@@ -32,11 +32,8 @@ TEST(Trace, LeftAloneTheBallSettlesOverTheStartCell) {
     // Then the last hops die out: the resting regime puts the ball back at exactly -0.4 frame after frame. A
     // frame much shorter than the one before, or one long frame, lets it hop again (by up to about g dt^2),
     // so a busy machine may take a while to show such a run; its last frames, while ESC is held, may hop.
-    bool settled = false;
-    for (int wait = 0; wait < 300 && !settled; ++wait) {
-        settled = longestRestingRun(parseTrace(run.output())) >= 10;
-        if (!settled) sleepSeconds(0.1);
-    }
+    const bool settled =
+        run.waitForTrace([](const std::vector<TraceFrame>& frames) { return longestRestingRun(frames) >= 10; }, 30.0);
     EXPECT_TRUE(settled) << "no ten frames in a row at exactly -0.400000";
     EXPECT_EQ(run.quit(), 0);
 
@@ -91,8 +88,9 @@ TEST(Trace, WalkingLeavesTheBallBehindWhereItIsDrawn) {
     ProgramRun run(server.display(), root);
     ASSERT_FALSE(run.waitForWindow().empty());
     ASSERT_TRUE(run.waitForBallAtRest());
-    run.holdKey("s", 0.3);
-    sleepSeconds(0.5);
+    // Back along +z to 2.5, the ball ahead in view; a key that does not walk is let go after 10 s.
+    run.holdKeyUntil("s", [](const std::vector<TraceFrame>& f) { return f.back().camera.z >= 2.5; }, 10.0);
+    run.waitForInputShown();
     const Picture shot = loadPicture(run.screenshot("ball"));
     EXPECT_EQ(run.quit(), 0);
     const std::vector<TraceFrame> frames = parseTrace(run.output());

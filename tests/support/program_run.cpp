@@ -104,7 +104,7 @@ int ProgramRun::wait(double timeoutSeconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     while (running()) {
         if (std::chrono::steady_clock::now() > deadline) return -1;
-        sleepSeconds(0.02);
+        sleepSeconds(0.02);  // polling interval
     }
     return status_;
 }
@@ -126,8 +126,22 @@ void ProgramRun::keyUp(const std::string& key) const { runCommand({"xdotool", "k
 
 void ProgramRun::holdKey(const std::string& key, double seconds) const {
     keyDown(key);
-    sleepSeconds(seconds);
+    sleepSeconds(seconds);  // the stretch of time is what the caller checks
     keyUp(key);
+}
+
+void ProgramRun::holdKeyForFrames(const std::string& key, std::size_t frames) const {
+    keyDown(key);
+    waitForMoreFrames(frames);
+    keyUp(key);
+}
+
+bool ProgramRun::holdKeyUntil(const std::string& key, const std::function<bool(const std::vector<TraceFrame>&)>& done,
+                              double timeoutSeconds) const {
+    keyDown(key);
+    const bool reached = waitForTrace(done, timeoutSeconds);
+    keyUp(key);
+    return reached;
 }
 
 namespace {
@@ -161,9 +175,11 @@ void ProgramRun::moveMouse(int dx, int dy, int step) const {
         centreX = x + w / 2;
         centreY = y + h / 2;
     }
+    // GLFW calls the cursor callback before it warps, so once the pointer is back the view has turned.
     const auto awaitCentre = [&] {
-        for (int wait = 0; wait < 300 && pointerLocation(display_) != std::pair{centreX, centreY}; ++wait) {
-            sleepSeconds(0.01);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (pointerLocation(display_) != std::pair{centreX, centreY} && std::chrono::steady_clock::now() < deadline) {
+            sleepSeconds(0.01);  // polling interval
         }
     };
     awaitCentre();
@@ -178,11 +194,11 @@ void ProgramRun::moveMouse(int dx, int dy, int step) const {
 }
 
 void ProgramRun::scroll(int clicks) const {
-    const std::string button = clicks > 0 ? "4" : "5";
-    for (int c = 0; c < (clicks > 0 ? clicks : -clicks); ++c) {
-        runCommand({"xdotool", "click", button}, display_);
-        sleepSeconds(0.03);
-    }
+    if (clicks == 0) return;
+    // Button presses are events, queued one by one: they need no spacing to be seen.
+    runCommand({"xdotool", "click", "--repeat", std::to_string(clicks > 0 ? clicks : -clicks), "--delay", "0",
+                clicks > 0 ? "4" : "5"},
+               display_);
 }
 
 int ProgramRun::quit(double timeoutSeconds) {
@@ -194,36 +210,86 @@ int ProgramRun::quit(double timeoutSeconds) {
 
 std::string ProgramRun::screenshot(const std::string& name) const {
     const std::string path = root_ + "/" + name + ".png";
-    runCommand({"import", "-window", window_.empty() ? "root" : window_, path}, display_);
+    // The same pixels as import's default PNG, written about ten times faster (its default compression
+    // spends most of a second on an 800 x 600 picture).
+    runCommand({"import", "-window", window_.empty() ? "root" : window_, "-define", "png:compression-level=1", path},
+               display_);
     return path;
 }
 
+const std::vector<TraceFrame>& ProgramRun::frames() const {
+    const int fd = open((root_ + "/stdout.txt").c_str(), O_RDONLY);
+    if (fd >= 0) {
+        char buffer[65536];
+        ssize_t n;
+        while ((n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(readBytes_))) > 0) {
+            readBytes_ += n;
+            pendingLines_.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(fd);
+    }
+    // Blocks of eight lines from the start of the file, as parseTrace counts them.
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = start;
+        int lines = 0;
+        while (lines < 8 && (end = pendingLines_.find('\n', end)) != std::string::npos) {
+            ++end;
+            ++lines;
+        }
+        if (lines < 8) break;
+        const std::vector<TraceFrame> block = parseTrace(pendingLines_.substr(start, end - start));
+        frames_.insert(frames_.end(), block.begin(), block.end());
+        start = end;
+    }
+    pendingLines_.erase(0, start);
+    return frames_;
+}
+
 TraceFrame ProgramRun::lastFrame() const {
-    const std::vector<TraceFrame> frames = parseTrace(output());
-    return frames.empty() ? TraceFrame{} : frames.back();
+    const std::vector<TraceFrame>& traced = frames();
+    return traced.empty() ? TraceFrame{} : traced.back();
+}
+
+bool ProgramRun::waitForTrace(const std::function<bool(const std::vector<TraceFrame>&)>& done,
+                              double timeoutSeconds) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!done(frames())) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        sleepSeconds(0.005);  // polling interval: about a frame at a few hundred frames a second
+    }
+    return true;
 }
 
 bool ProgramRun::waitForBallAtRest(double timeoutSeconds) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    for (;;) {
-        const std::vector<TraceFrame> frames = parseTrace(output());
-        if (frames.size() >= 60) {
-            bool resting = true;
-            for (std::size_t k = frames.size() - 60; k < frames.size(); ++k) resting &= frames[k].ball.y < -0.3;
-            if (resting) return true;
-        }
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        sleepSeconds(0.1);
-    }
+    return waitForTrace(
+        [](const std::vector<TraceFrame>& traced) {
+            if (traced.size() < 60) return false;
+            for (std::size_t k = traced.size() - 60; k < traced.size(); ++k)
+                if (traced[k].ball.y >= -0.3) return false;
+            return true;
+        },
+        timeoutSeconds);
 }
 
-bool ProgramRun::waitForFrames(std::size_t frames, double timeoutSeconds) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    while (parseTrace(output()).size() < frames) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        sleepSeconds(0.05);
-    }
-    return true;
+bool ProgramRun::waitForFrames(std::size_t count, double timeoutSeconds) const {
+    return waitForTrace([count](const std::vector<TraceFrame>& traced) { return traced.size() >= count; },
+                        timeoutSeconds);
+}
+
+bool ProgramRun::waitForMoreFrames(std::size_t count, double timeoutSeconds) const {
+    return waitForFrames(framesTraced() + count, timeoutSeconds);
+}
+
+bool ProgramRun::waitForInputShown(double timeoutSeconds) const {
+    return waitForMoreFrames(kFramesToShowInput, timeoutSeconds);
+}
+
+double clearColourShare(const Picture& p) {
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < p.rgb.size(); k += 3)
+        n += std::abs(p.rgb[k] - 51) <= 1 && std::abs(p.rgb[k + 1] - 77) <= 1 && std::abs(p.rgb[k + 2] - 77) <= 1;
+    return p.rgb.empty() ? 0.0 : static_cast<double>(n) / static_cast<double>(p.rgb.size() / 3);
 }
 
 Session::Session(void (*place)(const TempDir&), std::pair<int, int> pointer) {

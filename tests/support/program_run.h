@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -50,30 +51,67 @@ public:
     // Real input through XTEST. A key must stay down for some frames to be seen, since keys are polled.
     void keyDown(const std::string& key) const;
     void keyUp(const std::string& key) const;
+    // Down for a stretch of real time: for checks of what a second of holding does, nothing else.
     void holdKey(const std::string& key, double seconds) const;
-    // Relative pointer motion in steps of at most `step` pixels, each taken in by the program before the next.
+    // Down until `frames` more frames are traced, so at least frames - 1 of them take it in however slow
+    // the frames are; then up.
+    void holdKeyForFrames(const std::string& key, std::size_t frames) const;
+    // Down until the trace satisfies `done` (or timeoutSeconds pass); then up. Whether it was satisfied.
+    bool holdKeyUntil(const std::string& key, const std::function<bool(const std::vector<TraceFrame>&)>& done,
+                      double timeoutSeconds = 20.0) const;
+    // Relative pointer motion in steps of at most `step` pixels, each taken in by the program before the next:
+    // on return the program has turned by all of it.
     void moveMouse(int dx, int dy, int step = 100) const;
-    void scroll(int clicks) const;  // positive: wheel up (button 4), negative: wheel down (button 5)
+    // Positive: wheel up (button 4), negative: wheel down (button 5). Returns once the clicks are sent; the
+    // events are queued, none is lost, so waitForInputShown() is what makes them count.
+    void scroll(int clicks) const;
     // Holds ESC until the program has exited; its status as wait() gives it.
     int quit(double timeoutSeconds = 20.0);
     // A PNG of the window's contents, saved under root; returns its path.
     std::string screenshot(const std::string& name) const;
-    // Waits until the trace holds at least frames complete blocks (the trace is block-buffered).
+
+    // The trace so far, in whole eight-line blocks (each frame's block is flushed at the end of its frame).
+    // Read incrementally: only what the program wrote since the last call is parsed.
+    const std::vector<TraceFrame>& frames() const;
+    std::size_t framesTraced() const { return frames().size(); }
+    // Waits until the trace holds at least `frames` blocks.
     bool waitForFrames(std::size_t frames, double timeoutSeconds = 20.0) const;
+    // Waits until `frames` more blocks than now are traced.
+    bool waitForMoreFrames(std::size_t frames, double timeoutSeconds = 20.0) const;
+    // Waits until the trace satisfies `done`.
+    bool waitForTrace(const std::function<bool(const std::vector<TraceFrame>&)>& done,
+                      double timeoutSeconds = 20.0) const;
+    // Waits until input sent before the call has been taken in and the frame that took it in is on screen:
+    // kFramesToShowInput more frames traced.
+    bool waitForInputShown(double timeoutSeconds = 20.0) const;
     // Waits until the ball has stopped bouncing: its last 60 traced heights all at rest, below eye level.
     bool waitForBallAtRest(double timeoutSeconds = 30.0) const;
     // The last traced frame; all zero before the first.
     TraceFrame lastFrame() const;
+
+    // With N frames traced when an event has been sent (xdotool returns once the server has queued it for the
+    // window), the poll at the end of frame N + 1 reads it at the latest; N + 1's own input step may have run
+    // before it came. Frame N + 2 acts on it and is traced before it is drawn; N + 3 is traced after N + 2's
+    // swap and the poll that flushes that picture to the server.
+    static constexpr std::size_t kFramesToShowInput = 3;
 
 private:
     std::string display_;
     std::string root_;
     std::string window_;
     pid_t pid_ = -1;
+    // frames()'s incremental read: the bytes of stdout.txt read so far, the lines not yet making a block.
+    mutable std::vector<TraceFrame> frames_;
+    mutable long long readBytes_ = 0;
+    mutable std::string pendingLines_;
     int status_ = -1;
 };
 
 void sleepSeconds(double seconds);
+
+// The share of pixels showing the clear colour (0.2, 0.3, 0.3): under 1% for the filled start view, most of the
+// picture in wire-frame.
+double clearColourShare(const Picture& p);
 
 // The program on a fresh private display, over the files `place` puts in its folder (the repository's four by
 // default), started with the pointer at `pointer` (screen pixels; the window opens at 0, 0). `run` is empty
