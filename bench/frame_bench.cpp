@@ -16,6 +16,16 @@
 //     collection switched on around each runFrame call only, on this thread only; with --instr-atstart=no
 //     too, start-up and warm-up also run uninstrumented (faster). Outside valgrind the requests do nothing. prints: mode=count warmup=W frames=N valgrind=0|1
 //
+//   frame_bench sweep WARMUP FRAMES CELLS
+//     the program's start-up, then its frame (runFrame) at reachable open cells x the four headings +x, -x, +z,
+//     -z: before every frame the camera is placed at the cell's centre, eye height 0, pitch 0, the start-up
+//     Fov. Each view draws WARMUP frames untimed, FRAMES frames timed one by one, then one more untimed inside
+//     an occlusion query of GL_SAMPLES_PASSED (fragments that passed the depth test: what the driver wrote).
+//     CELLS: "all" (every reachable cell, row by row) or a number N of them spread evenly over that order.
+//     prints, per view: view i=I j=J heading=H median_ms=M mean_ms=A quads=Q samples=S
+//       (quads: the maze's quads, from the program's own walkWorld, with a corner inside the view frustum
+//       of the program's projection, or spanning it), then mode=sweep views=N fov=F quads=Q (the maze's)
+//
 //   frame_bench flush CALLS PACED_CALLS
 //     times the program's writeTrace (eight lines, then one fflush: one write system call) into memory
 //     (open_memstream: the same formatting, no system call), into a regular file in the working directory,
@@ -28,6 +38,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
@@ -41,6 +52,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "camera/camera.h"
+#include "map_picture.h"
 #include "scene/ball.h"
 #include "scene/world_pass.h"
 #include "shell/shell.h"
@@ -196,17 +208,120 @@ int measureFlush(std::FILE* report, int calls, int pacedCalls) {
     return 0;
 }
 
+
+// The four headings a view of the sweep looks along, as yaw in degrees (0: +x, 90: +z).
+struct Heading {
+    const char* name;
+    float yaw;
+};
+constexpr Heading kHeadings[4] = {{"+x", 0.0f}, {"-x", 180.0f}, {"+z", 90.0f}, {"-z", -90.0f}};
+
+// The camera at the centre of cell (i, j), on the ground and at rest, level, looking along `yaw`, with the
+// field of view it started with.
+void placeCamera(int i, int j, float yaw, float fov) {
+    camera.Position = glm::vec3(static_cast<float>(i), 0.0f, static_cast<float>(j));
+    camera.Yaw = yaw;
+    camera.Pitch = 0.0f;
+    camera.Fov = fov;
+    camera.VerticalVelocity = 0.0f;
+    camera.OnGround = true;
+    camera.updateCameraVectors();
+}
+
+// The maze's quads at least partly inside the view frustum of drawScene's projection for the current
+// camera: a quad is out only when its four corners lie beyond one and the same clip plane. Occlusion is
+// not considered; the ball is not a quad.
+int quadsInView(const Textures& textures) {
+    const float aspect = static_cast<float>(textures.ImageWidth) / static_cast<float>(textures.ImageHeight);
+    const glm::mat4 projectionView =
+        glm::perspective(glm::radians(camera.Fov), aspect, 0.1f, 100.0f) * camera.GetViewMatrix();
+    int inView = 0;
+    walkWorld(
+        worldMap, [](int, int, CellTexture) {},
+        [&](int, int, QuadKind, const glm::mat4& model) {
+            int outside[6] = {};  // corners beyond -x, +x, -y, +y, -z, +z
+            for (int v = 0; v < 4; ++v) {
+                const float* q = &QuadVertices[v * 5];
+                const glm::vec4 c = projectionView * model * glm::vec4(q[0], q[1], q[2], 1.0f);
+                for (int axis = 0; axis < 3; ++axis) {
+                    outside[2 * axis] += c[axis] < -c.w;
+                    outside[2 * axis + 1] += c[axis] > c.w;
+                }
+            }
+            if (std::none_of(std::begin(outside), std::end(outside), [](int n) { return n == 4; })) ++inView;
+        });
+    return inView;
+}
+
+int sweep(std::FILE* report, GLFWwindow* window, int warmup, int frames, const std::string& cells) {
+    Resources resources = startUp();
+    const float fov = camera.Fov;
+    const Reachable reachable = reachableFromStart();
+    std::vector<std::pair<int, int>> all;
+    for (int i = 0; i < kMapSize; ++i)
+        for (int j = 0; j < kMapSize; ++j)
+            if (reachable.cell[i][j]) all.push_back({i, j});
+    std::vector<std::pair<int, int>> chosen = all;
+    if (cells != "all") {
+        const int n = std::atoi(cells.c_str());
+        if (n <= 0 || n > static_cast<int>(all.size())) return 2;
+        chosen.clear();
+        for (int k = 0; k < n; ++k) chosen.push_back(all[(static_cast<std::size_t>(k) * all.size()) / n]);
+    }
+    unsigned int query = 0;
+    glGenQueries(1, &query);
+    std::vector<double> ms(static_cast<std::size_t>(frames));
+    int views = 0;
+    for (const auto& [i, j] : chosen) {
+        for (const Heading& h : kHeadings) {
+            for (int f = 0; f < warmup; ++f) {
+                placeCamera(i, j, h.yaw, fov);
+                runFrame(window, resources);
+            }
+            glFinish();
+            for (int f = 0; f < frames; ++f) {
+                placeCamera(i, j, h.yaw, fov);
+                const long long start = monotonicNs();
+                runFrame(window, resources);  // its swap waits for the rasterizer: the frame is done
+                ms[static_cast<std::size_t>(f)] = static_cast<double>(monotonicNs() - start) / 1e6;
+            }
+            double mean = 0.0;
+            for (double m : ms) mean += m / frames;
+            std::vector<double> sorted = ms;
+            std::sort(sorted.begin(), sorted.end());
+            const double median = frames % 2 ? sorted[frames / 2] : (sorted[frames / 2 - 1] + sorted[frames / 2]) / 2;
+            placeCamera(i, j, h.yaw, fov);
+            const int quads = quadsInView(resources.textures);
+            glBeginQuery(GL_SAMPLES_PASSED, query);
+            runFrame(window, resources);
+            glEndQuery(GL_SAMPLES_PASSED);
+            GLuint samples = 0;
+            glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+            std::fprintf(report, "view i=%d j=%d heading=%s median_ms=%.3f mean_ms=%.3f quads=%d samples=%u\n", i, j,
+                         h.name, median, mean, quads, samples);
+            ++views;
+        }
+    }
+    glDeleteQueries(1, &query);
+    int mazeQuads = 0;
+    walkWorld(worldMap, [](int, int, CellTexture) {}, [&](int, int, QuadKind, const glm::mat4&) { ++mazeQuads; });
+    std::fprintf(report, "mode=sweep views=%d fov=%g quads=%d\n", views, fov, mazeQuads);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     const bool timed = mode == "clear" || mode == "scene" || mode == "onedraw";
-    if (!((timed && argc == 4) || (mode == "count" && argc == 4) || (mode == "flush" && argc == 4))) {
+    if (!((timed && argc == 4) || (mode == "count" && argc == 4) || (mode == "flush" && argc == 4) ||
+          (mode == "sweep" && argc == 5))) {
         std::fprintf(stderr,
                      "usage: %s clear|scene|onedraw SECONDS SPAWN_NS\n"
                      "       %s count WARMUP FRAMES\n"
+                     "       %s sweep WARMUP FRAMES all|CELLS\n"
                      "       %s flush CALLS PACED_CALLS\n",
-                     argv[0], argv[0], argv[0]);
+                     argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
 
@@ -230,6 +345,16 @@ int main(int argc, char** argv) {
     GLFWwindow* window = createWindow();
     if (window == nullptr || gladLoadGL(glfwGetProcAddress) == 0) return 1;
     glViewport(0, 0, kWindowWidth, kWindowHeight);
+
+    if (mode == "sweep") {
+        const int warmup = std::atoi(argv[2]);
+        const int frames = std::atoi(argv[3]);
+        if (warmup < 0 || frames <= 0) return 2;
+        const int failed = sweep(report, window, warmup, frames, argv[4]);
+        std::fclose(report);
+        glfwTerminate();
+        return failed;
+    }
 
     if (mode == "count") {
         const int warmup = std::atoi(argv[2]);
