@@ -26,6 +26,18 @@
 //       (quads: the maze's quads, from the program's own walkWorld, with a corner inside the view frustum
 //       of the program's projection, or spanning it), then mode=sweep views=N fov=F quads=Q (the maze's)
 //
+//   frame_bench startup whole|parts SPAWN_NS
+//     start-up taken apart, in milliseconds from the spawn (SPAWN_NS) to the end of each step:
+//       whole  main reached, createWindow, gladLoadGL (and the viewport), startUp, the first runFrame (its swap
+//              presents it; a glFinish after it), a second runFrame;
+//       parts  main reached, createWindow, gladLoadGL, the program's Shader from its two files, its quad and
+//              sphere meshes, decodeImageFile of the crate (RGB) and of the face (RGBA) as loadTextures decodes
+//              them, then loadTextures itself (decodes again, uploads, builds the mipmaps) and a glFinish.
+//              Upload and mipmaps are loadTextures' time less the two decodes before it.
+//     prints: mode=startup-whole main_ms=.. window_ms=.. loader_ms=.. startup_ms=.. first_frame_ms=..
+//       second_frame_ms=..; or mode=startup-parts main_ms=.. window_ms=.. loader_ms=.. shader_ms=..
+//       meshes_ms=.. decode_container_ms=.. decode_face_ms=.. textures_ms=.. finish_ms=..
+//
 //   frame_bench flush CALLS PACED_CALLS
 //     times the program's writeTrace (eight lines, then one fflush: one write system call) into memory
 //     (open_memstream: the same formatting, no system call), into a regular file in the working directory,
@@ -45,6 +57,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include <stb_image.h>
 #include <valgrind/callgrind.h>
 
 #include <glad/gl.h>
@@ -52,6 +65,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "camera/camera.h"
+#include "render/image.h"
+#include "render/quad_mesh.h"
+#include "render/sphere_mesh.h"
+#include "render/textures.h"
 #include "map_picture.h"
 #include "scene/ball.h"
 #include "scene/world_pass.h"
@@ -309,19 +326,75 @@ int sweep(std::FILE* report, GLFWwindow* window, int warmup, int frames, const s
     return 0;
 }
 
+// Start-up step by step with the program's own calls; see the usage at the top. Returns the exit status.
+int startupSteps(std::FILE* report, const std::string& how, long long spawn, long long mainReached) {
+    const auto since = [spawn](long long t) { return static_cast<double>(t - spawn) / 1e6; };
+    GLFWwindow* window = createWindow();
+    const long long windowDone = monotonicNs();
+    if (window == nullptr || gladLoadGL(glfwGetProcAddress) == 0) return 1;
+    glViewport(0, 0, kWindowWidth, kWindowHeight);
+    const long long loaderDone = monotonicNs();
+    const AssetPaths assets;
+    if (how == "whole") {
+        Resources resources = startUp(assets);
+        const long long startUpDone = monotonicNs();
+        runFrame(window, resources);
+        glFinish();
+        const long long firstDone = monotonicNs();
+        runFrame(window, resources);
+        glFinish();
+        const long long secondDone = monotonicNs();
+        std::fprintf(report,
+                     "mode=startup-whole main_ms=%.2f window_ms=%.2f loader_ms=%.2f startup_ms=%.2f "
+                     "first_frame_ms=%.2f second_frame_ms=%.2f\n",
+                     since(mainReached), since(windowDone), since(loaderDone), since(startUpDone), since(firstDone),
+                     since(secondDone));
+    } else {
+        const Shader shader(assets.vertexShader, assets.fragmentShader);
+        const long long shaderDone = monotonicNs();
+        const QuadMesh quad = createQuadMesh();
+        const SphereMesh sphere = createSphereMesh(kBallRadius);
+        const long long meshesDone = monotonicNs();
+        // The decodes loadTextures makes, with its limits and its vertical flip, each alone.
+        ImageLimits limits;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limits.maxSide);
+        stbi_set_flip_vertically_on_load(1);
+        const bool container = decodeImageFile(assets.container, 3, limits).has_value();
+        const long long containerDone = monotonicNs();
+        const bool face = decodeImageFile(assets.face, 4, limits).has_value();
+        const long long faceDone = monotonicNs();
+        const Textures textures = loadTextures(assets.container, assets.face);
+        const long long texturesDone = monotonicNs();
+        glFinish();
+        const long long finishDone = monotonicNs();
+        if (!container || !face || shader.ProgramId == 0 || textures.FaceTexture == 0 || quad.VertexArray == 0 ||
+            sphere.VertexArray == 0)
+            return 1;
+        std::fprintf(report,
+                     "mode=startup-parts main_ms=%.2f window_ms=%.2f loader_ms=%.2f shader_ms=%.2f meshes_ms=%.2f "
+                     "decode_container_ms=%.2f decode_face_ms=%.2f textures_ms=%.2f finish_ms=%.2f\n",
+                     since(mainReached), since(windowDone), since(loaderDone), since(shaderDone), since(meshesDone),
+                     since(containerDone), since(faceDone), since(texturesDone), since(finishDone));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const long long mainReached = monotonicNs();
     const std::string mode = argc > 1 ? argv[1] : "";
     const bool timed = mode == "clear" || mode == "scene" || mode == "onedraw";
     if (!((timed && argc == 4) || (mode == "count" && argc == 4) || (mode == "flush" && argc == 4) ||
-          (mode == "sweep" && argc == 5))) {
+          (mode == "sweep" && argc == 5) ||
+          (mode == "startup" && argc == 4 && (std::strcmp(argv[2], "whole") == 0 || std::strcmp(argv[2], "parts") == 0)))) {
         std::fprintf(stderr,
                      "usage: %s clear|scene|onedraw SECONDS SPAWN_NS\n"
                      "       %s count WARMUP FRAMES\n"
                      "       %s sweep WARMUP FRAMES all|CELLS\n"
+                     "       %s startup whole|parts SPAWN_NS\n"
                      "       %s flush CALLS PACED_CALLS\n",
-                     argv[0], argv[0], argv[0], argv[0]);
+                     argv[0], argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
 
@@ -339,6 +412,13 @@ int main(int argc, char** argv) {
         if (calls <= 0 || pacedCalls <= 0) return 2;
         const int failed = measureFlush(report, calls, pacedCalls);
         std::fclose(report);
+        return failed;
+    }
+
+    if (mode == "startup") {
+        const int failed = startupSteps(report, argv[2], std::atoll(argv[3]), mainReached);
+        std::fclose(report);
+        glfwTerminate();
         return failed;
     }
 
