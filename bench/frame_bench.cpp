@@ -16,6 +16,28 @@
 //     collection switched on around each runFrame call only, on this thread only; with --instr-atstart=no
 //     too, start-up and warm-up also run uninstrumented (faster). Outside valgrind the requests do nothing. prints: mode=count warmup=W frames=N valgrind=0|1
 //
+//   frame_bench sweep WARMUP FRAMES CELLS
+//     the program's start-up, then its frame (runFrame) at reachable open cells x the four headings +x, -x, +z,
+//     -z: before every frame the camera is placed at the cell's centre, eye height 0, pitch 0, the start-up
+//     Fov. Each view draws WARMUP frames untimed, FRAMES frames timed one by one, then one more untimed inside
+//     an occlusion query of GL_SAMPLES_PASSED (fragments that passed the depth test: what the driver wrote).
+//     CELLS: "all" (every reachable cell, row by row) or a number N of them spread evenly over that order.
+//     prints, per view: view i=I j=J heading=H median_ms=M mean_ms=A quads=Q samples=S
+//       (quads: the maze's quads, from the program's own walkWorld, with a corner inside the view frustum
+//       of the program's projection, or spanning it), then mode=sweep views=N fov=F quads=Q (the maze's)
+//
+//   frame_bench startup whole|parts SPAWN_NS
+//     start-up taken apart, in milliseconds from the spawn (SPAWN_NS) to the end of each step:
+//       whole  main reached, createWindow, gladLoadGL (and the viewport), startUp, the first runFrame (its swap
+//              presents it; a glFinish after it), a second runFrame;
+//       parts  main reached, createWindow, gladLoadGL, the program's Shader from its two files, its quad and
+//              sphere meshes, decodeImageFile of the crate (RGB) and of the face (RGBA) as loadTextures decodes
+//              them, then loadTextures itself (decodes again, uploads, builds the mipmaps) and a glFinish.
+//              Upload and mipmaps are loadTextures' time less the two decodes before it.
+//     prints: mode=startup-whole main_ms=.. window_ms=.. loader_ms=.. startup_ms=.. first_frame_ms=..
+//       second_frame_ms=..; or mode=startup-parts main_ms=.. window_ms=.. loader_ms=.. shader_ms=..
+//       meshes_ms=.. decode_container_ms=.. decode_face_ms=.. textures_ms=.. finish_ms=..
+//
 //   frame_bench flush CALLS PACED_CALLS
 //     times the program's writeTrace (eight lines, then one fflush: one write system call) into memory
 //     (open_memstream: the same formatting, no system call), into a regular file in the working directory,
@@ -28,12 +50,14 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include <stb_image.h>
 #include <valgrind/callgrind.h>
 
 #include <glad/gl.h>
@@ -41,6 +65,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "camera/camera.h"
+#include "render/image.h"
+#include "render/quad_mesh.h"
+#include "render/sphere_mesh.h"
+#include "render/textures.h"
+#include "map_picture.h"
 #include "scene/ball.h"
 #include "scene/world_pass.h"
 #include "shell/shell.h"
@@ -196,17 +225,176 @@ int measureFlush(std::FILE* report, int calls, int pacedCalls) {
     return 0;
 }
 
+
+// The four headings a view of the sweep looks along, as yaw in degrees (0: +x, 90: +z).
+struct Heading {
+    const char* name;
+    float yaw;
+};
+constexpr Heading kHeadings[4] = {{"+x", 0.0f}, {"-x", 180.0f}, {"+z", 90.0f}, {"-z", -90.0f}};
+
+// The camera at the centre of cell (i, j), on the ground and at rest, level, looking along `yaw`, with the
+// field of view it started with.
+void placeCamera(int i, int j, float yaw, float fov) {
+    camera.Position = glm::vec3(static_cast<float>(i), 0.0f, static_cast<float>(j));
+    camera.Yaw = yaw;
+    camera.Pitch = 0.0f;
+    camera.Fov = fov;
+    camera.VerticalVelocity = 0.0f;
+    camera.OnGround = true;
+    camera.updateCameraVectors();
+}
+
+// The maze's quads at least partly inside the view frustum of drawScene's projection for the current
+// camera: a quad is out only when its four corners lie beyond one and the same clip plane. Occlusion is
+// not considered; the ball is not a quad.
+int quadsInView(const Textures& textures) {
+    const float aspect = static_cast<float>(textures.ImageWidth) / static_cast<float>(textures.ImageHeight);
+    const glm::mat4 projectionView =
+        glm::perspective(glm::radians(camera.Fov), aspect, 0.1f, 100.0f) * camera.GetViewMatrix();
+    int inView = 0;
+    walkWorld(
+        worldMap, [](int, int, CellTexture) {},
+        [&](int, int, QuadKind, const glm::mat4& model) {
+            int outside[6] = {};  // corners beyond -x, +x, -y, +y, -z, +z
+            for (int v = 0; v < 4; ++v) {
+                const float* q = &QuadVertices[v * 5];
+                const glm::vec4 c = projectionView * model * glm::vec4(q[0], q[1], q[2], 1.0f);
+                for (int axis = 0; axis < 3; ++axis) {
+                    outside[2 * axis] += c[axis] < -c.w;
+                    outside[2 * axis + 1] += c[axis] > c.w;
+                }
+            }
+            if (std::none_of(std::begin(outside), std::end(outside), [](int n) { return n == 4; })) ++inView;
+        });
+    return inView;
+}
+
+int sweep(std::FILE* report, GLFWwindow* window, int warmup, int frames, const std::string& cells) {
+    Resources resources = startUp();
+    const float fov = camera.Fov;
+    const Reachable reachable = reachableFromStart();
+    std::vector<std::pair<int, int>> all;
+    for (int i = 0; i < kMapSize; ++i)
+        for (int j = 0; j < kMapSize; ++j)
+            if (reachable.cell[i][j]) all.push_back({i, j});
+    std::vector<std::pair<int, int>> chosen = all;
+    if (cells != "all") {
+        const int n = std::atoi(cells.c_str());
+        if (n <= 0 || n > static_cast<int>(all.size())) return 2;
+        chosen.clear();
+        for (int k = 0; k < n; ++k) chosen.push_back(all[(static_cast<std::size_t>(k) * all.size()) / n]);
+    }
+    unsigned int query = 0;
+    glGenQueries(1, &query);
+    std::vector<double> ms(static_cast<std::size_t>(frames));
+    int views = 0;
+    for (const auto& [i, j] : chosen) {
+        for (const Heading& h : kHeadings) {
+            for (int f = 0; f < warmup; ++f) {
+                placeCamera(i, j, h.yaw, fov);
+                runFrame(window, resources);
+            }
+            glFinish();
+            for (int f = 0; f < frames; ++f) {
+                placeCamera(i, j, h.yaw, fov);
+                const long long start = monotonicNs();
+                runFrame(window, resources);  // its swap waits for the rasterizer: the frame is done
+                ms[static_cast<std::size_t>(f)] = static_cast<double>(monotonicNs() - start) / 1e6;
+            }
+            double mean = 0.0;
+            for (double m : ms) mean += m / frames;
+            std::vector<double> sorted = ms;
+            std::sort(sorted.begin(), sorted.end());
+            const double median = frames % 2 ? sorted[frames / 2] : (sorted[frames / 2 - 1] + sorted[frames / 2]) / 2;
+            placeCamera(i, j, h.yaw, fov);
+            const int quads = quadsInView(resources.textures);
+            glBeginQuery(GL_SAMPLES_PASSED, query);
+            runFrame(window, resources);
+            glEndQuery(GL_SAMPLES_PASSED);
+            GLuint samples = 0;
+            glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+            std::fprintf(report, "view i=%d j=%d heading=%s median_ms=%.3f mean_ms=%.3f quads=%d samples=%u\n", i, j,
+                         h.name, median, mean, quads, samples);
+            ++views;
+        }
+    }
+    glDeleteQueries(1, &query);
+    int mazeQuads = 0;
+    walkWorld(worldMap, [](int, int, CellTexture) {}, [&](int, int, QuadKind, const glm::mat4&) { ++mazeQuads; });
+    std::fprintf(report, "mode=sweep views=%d fov=%g quads=%d\n", views, fov, mazeQuads);
+    return 0;
+}
+
+// Start-up step by step with the program's own calls; see the usage at the top. Returns the exit status.
+int startupSteps(std::FILE* report, const std::string& how, long long spawn, long long mainReached) {
+    const auto since = [spawn](long long t) { return static_cast<double>(t - spawn) / 1e6; };
+    GLFWwindow* window = createWindow();
+    const long long windowDone = monotonicNs();
+    if (window == nullptr || gladLoadGL(glfwGetProcAddress) == 0) return 1;
+    glViewport(0, 0, kWindowWidth, kWindowHeight);
+    const long long loaderDone = monotonicNs();
+    const AssetPaths assets;
+    if (how == "whole") {
+        Resources resources = startUp(assets);
+        const long long startUpDone = monotonicNs();
+        runFrame(window, resources);
+        glFinish();
+        const long long firstDone = monotonicNs();
+        runFrame(window, resources);
+        glFinish();
+        const long long secondDone = monotonicNs();
+        std::fprintf(report,
+                     "mode=startup-whole main_ms=%.2f window_ms=%.2f loader_ms=%.2f startup_ms=%.2f "
+                     "first_frame_ms=%.2f second_frame_ms=%.2f\n",
+                     since(mainReached), since(windowDone), since(loaderDone), since(startUpDone), since(firstDone),
+                     since(secondDone));
+    } else {
+        const Shader shader(assets.vertexShader, assets.fragmentShader);
+        const long long shaderDone = monotonicNs();
+        const QuadMesh quad = createQuadMesh();
+        const SphereMesh sphere = createSphereMesh(kBallRadius);
+        const long long meshesDone = monotonicNs();
+        // The decodes loadTextures makes, with its limits and its vertical flip, each alone.
+        ImageLimits limits;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limits.maxSide);
+        stbi_set_flip_vertically_on_load(1);
+        const bool container = decodeImageFile(assets.container, 3, limits).has_value();
+        const long long containerDone = monotonicNs();
+        const bool face = decodeImageFile(assets.face, 4, limits).has_value();
+        const long long faceDone = monotonicNs();
+        const Textures textures = loadTextures(assets.container, assets.face);
+        const long long texturesDone = monotonicNs();
+        glFinish();
+        const long long finishDone = monotonicNs();
+        if (!container || !face || shader.ProgramId == 0 || textures.FaceTexture == 0 || quad.VertexArray == 0 ||
+            sphere.VertexArray == 0)
+            return 1;
+        std::fprintf(report,
+                     "mode=startup-parts main_ms=%.2f window_ms=%.2f loader_ms=%.2f shader_ms=%.2f meshes_ms=%.2f "
+                     "decode_container_ms=%.2f decode_face_ms=%.2f textures_ms=%.2f finish_ms=%.2f\n",
+                     since(mainReached), since(windowDone), since(loaderDone), since(shaderDone), since(meshesDone),
+                     since(containerDone), since(faceDone), since(texturesDone), since(finishDone));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const long long mainReached = monotonicNs();
     const std::string mode = argc > 1 ? argv[1] : "";
     const bool timed = mode == "clear" || mode == "scene" || mode == "onedraw";
-    if (!((timed && argc == 4) || (mode == "count" && argc == 4) || (mode == "flush" && argc == 4))) {
+    if (!((timed && argc == 4) || (mode == "count" && argc == 4) || (mode == "flush" && argc == 4) ||
+          (mode == "sweep" && argc == 5) ||
+          (mode == "startup" && argc == 4 && (std::strcmp(argv[2], "whole") == 0 || std::strcmp(argv[2], "parts") == 0)))) {
         std::fprintf(stderr,
                      "usage: %s clear|scene|onedraw SECONDS SPAWN_NS\n"
                      "       %s count WARMUP FRAMES\n"
+                     "       %s sweep WARMUP FRAMES all|CELLS\n"
+                     "       %s startup whole|parts SPAWN_NS\n"
                      "       %s flush CALLS PACED_CALLS\n",
-                     argv[0], argv[0], argv[0]);
+                     argv[0], argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
 
@@ -227,9 +415,26 @@ int main(int argc, char** argv) {
         return failed;
     }
 
+    if (mode == "startup") {
+        const int failed = startupSteps(report, argv[2], std::atoll(argv[3]), mainReached);
+        std::fclose(report);
+        glfwTerminate();
+        return failed;
+    }
+
     GLFWwindow* window = createWindow();
     if (window == nullptr || gladLoadGL(glfwGetProcAddress) == 0) return 1;
     glViewport(0, 0, kWindowWidth, kWindowHeight);
+
+    if (mode == "sweep") {
+        const int warmup = std::atoi(argv[2]);
+        const int frames = std::atoi(argv[3]);
+        if (warmup < 0 || frames <= 0) return 2;
+        const int failed = sweep(report, window, warmup, frames, argv[4]);
+        std::fclose(report);
+        glfwTerminate();
+        return failed;
+    }
 
     if (mode == "count") {
         const int warmup = std::atoi(argv[2]);
