@@ -156,7 +156,10 @@ class LiveFollowing(unittest.TestCase):
     """--live keeps up: a burst of many frames is read while the input stays open (the writer is not left
     blocked on a full pipe), and drawn before the input ends."""
 
-    FRAMES = 50000  # about 4.5 MB, some seventy pipe buffers
+    # About 19 MB: read whole in a few seconds here, where a reader taking one pipe buffer's worth per
+    # redraw (four a second) needs near a minute, well past the writer's WRITE_SECONDS.
+    FRAMES = 220000
+    WRITE_SECONDS = 30
 
     def test_a_burst_is_read_and_drawn_before_the_input_ends(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -169,8 +172,8 @@ class LiveFollowing(unittest.TestCase):
                              for k in range(self.FRAMES))
             writer = threading.Thread(target=plot.stdin.write, args=(burst,))
             writer.start()
-            writer.join(timeout=60)
-            self.assertFalse(writer.is_alive(), "plot_trace stopped reading the burst")
+            writer.join(timeout=self.WRITE_SECONDS)
+            self.assertFalse(writer.is_alive(), "plot_trace fell behind the burst")
             plot.stdin.flush()
             # Then, with the input still open, the pictures of the whole burst appear.
             deadline = time.monotonic() + 60
@@ -236,7 +239,7 @@ class HeightLine(unittest.TestCase):
         tool = load_tool()
         # The program's own step (velocity, then position, then the floor test) at 1000 frames a second.
         dt, y, v, ys = 0.001, 5.0, 1.0, []
-        for _ in range(30000):
+        for _ in range(30007):  # not a whole number of the thinning's buckets
             v += -9.81 * dt
             y += v * dt
             if y - 0.1 < -0.5:
@@ -250,6 +253,7 @@ class HeightLine(unittest.TestCase):
         frames, drawn = tool.height_points(series)
         self.assertLessEqual(len(drawn), 1.01 * tool.HEIGHT_POINTS_DRAWN, "not thinned")
         self.assertTrue(np.all(np.diff(frames) > 0), "drawn in frame order")
+        self.assertEqual((frames[0], frames[-1]), (0, len(ys) - 1), "the line spans the whole trace")
         np.testing.assert_array_equal(drawn, ys[frames])
         peaks = tool.find_peaks(series)
         self.assertGreaterEqual(len(peaks), 6)
