@@ -36,11 +36,19 @@ static void onEndingSignal(int signal) {
 }
 
 static void catchEndingSignals() {
+    const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
     struct sigaction action {};
     action.sa_handler = onEndingSignal;
     sigemptyset(&action.sa_mask);
+    for (int signal : endingSignals) sigaddset(&action.sa_mask, signal);  // one handler at a time
     action.sa_flags = SA_RESTART;  // the display connection's reads and writes go on undisturbed
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    for (int signal : endingSignals) {
+        // A signal ignored by whoever started the program (nohup's SIGHUP, SIGINT for a background job)
+        // stays ignored.
+        struct sigaction inherited {};
+        if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 // Ends the process by the signal that asked it to end, so that its parent sees it as for any interrupted

@@ -19,14 +19,32 @@ TEST(Signals, EndTheProgramByTheSameSignalWithAWholeTrace) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         Session s;
         ASSERT_TRUE(s.up()) << strsignal(signal);
-        ASSERT_TRUE(s.run->waitForFrames(parseTrace(s.run->output()).size() + 10));
+        ASSERT_TRUE(s.run->waitForMoreFrames(10));
         ASSERT_EQ(kill(s.run->pid(), signal), 0);
-        EXPECT_EQ(s.run->wait(2.0), 128 + signal) << strsignal(signal) << " ends it within 2 s, by the signal";
+        EXPECT_EQ(s.run->wait(2.0), 128 + signal) << strsignal(signal) << " ends it within 2 s";
+        EXPECT_EQ(s.run->endingSignal(), signal) << strsignal(signal) << " ends it by the signal itself";
         bool wellFormed = false;
         const std::size_t frames = parseTrace(s.run->output(), &wellFormed).size();
         EXPECT_TRUE(wellFormed) << strsignal(signal) << ": the trace ends on a whole record";
         EXPECT_GE(frames, 30u) << strsignal(signal);
     }
+}
+
+// A hang-up that whoever started the program ignores (nohup) stays ignored: the program runs on.
+TEST(Signals, AnIgnoredHangUpStaysIgnored) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    placeAllAssets(root);
+    ProgramOptions options;
+    options.wrapper = {"nohup"};  // execs the program with SIGHUP ignored; standard output is a file already
+    ProgramRun run(server.display(), root, options);
+    ASSERT_FALSE(run.waitForWindow().empty());
+    ASSERT_TRUE(run.waitForFrames(10));
+    ASSERT_EQ(kill(run.pid(), SIGHUP), 0);
+    EXPECT_TRUE(run.waitForMoreFrames(30)) << "the trace goes on after the hang-up";
+    EXPECT_TRUE(run.running());
+    EXPECT_EQ(run.quit(), 0);
 }
 
 // Each frame's record reaches the file at the end of its frame: a reader never finds a cut record, and

@@ -97,6 +97,7 @@ bool ProgramRun::running() {
     const pid_t done = waitpid(pid_, &status, WNOHANG);
     if (done == 0) return true;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return false;
 }
 
@@ -143,18 +144,6 @@ bool ProgramRun::holdKeyUntil(const std::string& key, const std::function<bool(c
     keyUp(key);
     return reached;
 }
-
-namespace {
-
-std::pair<int, int> pointerLocation(const std::string& display) {
-    // "x:400 y:300 screen:0 window:..."
-    const std::string out = runCommand({"xdotool", "getmouselocation"}, display).output;
-    int x = -1, y = -1;
-    std::sscanf(out.c_str(), "x:%d y:%d", &x, &y);
-    return {x, y};
-}
-
-}  // namespace
 
 void ProgramRun::moveMouse(int dx, int dy, int step) const {
     // While the cursor is captured, GLFW warps it back to the window's centre once it has taken in a

@@ -45,6 +45,8 @@ public:
     // Exit status (255 for a return of -1), or -1 when it had not exited within timeoutSeconds.
     int wait(double timeoutSeconds = 20.0);
     bool running();
+    // The signal that ended it, 0 when it exited (or still runs); wait() gives such an end as 128 + signal.
+    int endingSignal() const { return signal_; }
     pid_t pid() const { return pid_; }
     std::string output() const;
 
@@ -105,6 +107,7 @@ private:
     mutable long long readBytes_ = 0;
     mutable std::string pendingLines_;
     int status_ = -1;
+    int signal_ = 0;
 };
 
 void sleepSeconds(double seconds);

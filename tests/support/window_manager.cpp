@@ -80,14 +80,6 @@ ClientGeometry clientGeometry(const std::string& display, const std::string& win
     return g;
 }
 
-std::pair<int, int> pointerLocation(const std::string& display) {
-    // "x:400 y:300 screen:0 window:..."
-    const std::string out = runCommand({"xdotool", "getmouselocation"}, display).output;
-    int x = -1, y = -1;
-    std::sscanf(out.c_str(), "x:%d y:%d", &x, &y);
-    return {x, y};
-}
-
 bool waitForPointer(const std::string& display, int x, int y, double timeoutSeconds) {
     const auto deadline = after(timeoutSeconds);
     while (pointerLocation(display) != std::pair{x, y}) {

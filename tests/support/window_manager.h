@@ -40,7 +40,6 @@ struct ClientGeometry {
 };
 ClientGeometry clientGeometry(const std::string& display, const std::string& window);
 
-std::pair<int, int> pointerLocation(const std::string& display);
 // Waits until the pointer is at x, y.
 bool waitForPointer(const std::string& display, int x, int y, double timeoutSeconds = 10.0);
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -80,4 +81,12 @@ CommandResult runCommand(const std::vector<std::string>& argv, const std::string
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     return result;
+}
+
+std::pair<int, int> pointerLocation(const std::string& display) {
+    // "x:400 y:300 screen:0 window:..."
+    const std::string out = runCommand({"xdotool", "getmouselocation"}, display).output;
+    int x = -1, y = -1;
+    std::sscanf(out.c_str(), "x:%d y:%d", &x, &y);
+    return {x, y};
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 // A private Xvfb on a display it picks itself (free at that moment), with no TCP listener; stopped on
@@ -28,3 +29,6 @@ struct CommandResult {
 
 // Runs argv (searched on PATH) with DISPLAY set to display, captures its standard output, waits for it.
 CommandResult runCommand(const std::vector<std::string>& argv, const std::string& display);
+
+// Where the pointer is on display, in screen pixels; (-1, -1) when xdotool cannot tell.
+std::pair<int, int> pointerLocation(const std::string& display);

@@ -37,7 +37,7 @@ Vec3 restingCamera(const ProgramRun& run) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     Vec3 at = run.lastFrame().camera;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (!run.waitForFrames(parseTrace(run.output()).size() + 10)) break;
+        if (!run.waitForMoreFrames(10)) break;
         const Vec3 now = run.lastFrame().camera;
         if (now.x == at.x && now.y == at.y && now.z == at.z) break;
         at = now;
@@ -141,7 +141,7 @@ TEST(WindowManager, FullscreenPictureFillsTheScreen) {
     }
     ASSERT_EQ(g, full) << "the window is at " << g.x << ", " << g.y << ", " << g.width << " x " << g.height;
     // Frames drawn after the resize reached the program: its events are polled once a frame.
-    ASSERT_TRUE(s.run->waitForFrames(parseTrace(s.run->output()).size() + 10));
+    ASSERT_TRUE(s.run->waitForMoreFrames(10));
 
     const Picture shot = loadPicture(s.run->screenshot("fullscreen"));
     ASSERT_EQ(shot.width, kScreenWidth);
