@@ -49,8 +49,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <algorithm>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
@@ -68,9 +68,10 @@
 #include "render/image.h"
 #include "render/quad_mesh.h"
 #include "render/sphere_mesh.h"
-#include "render/textures.h"
 #include "map_picture.h"
+#include "render/textures.h"
 #include "scene/ball.h"
+#include "scene/scene.h"
 #include "scene/world_pass.h"
 #include "shell/shell.h"
 
@@ -110,23 +111,7 @@ OneDraw createOneDraw(const SphereMesh& sphere, const Ball& ball) {
     for (unsigned int k : sphere.Indices) indices.push_back(base + k);
 
     OneDraw d;
-    unsigned int buffers[2];
-    glGenVertexArrays(1, &d.vertexArray);
-    glGenBuffers(2, buffers);
-    glBindVertexArray(d.vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(SphereVertex)), vertices.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned int)),
-                 indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(SphereVertex);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
-    glEnableVertexAttribArray(2);
+    d.vertexArray = uploadSphereVertices(vertices, indices).VertexArray;
     d.indexCount = static_cast<int>(indices.size());
     return d;
 }
@@ -138,10 +123,7 @@ void drawOneDraw(Resources& resources, const OneDraw& one) {
     glBindTexture(GL_TEXTURE_2D, resources.textures.ContainerTexture);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, resources.textures.FaceTexture);
-    const Textures& textures = resources.textures;
-    const float aspect = static_cast<float>(textures.ImageWidth) / static_cast<float>(textures.ImageHeight);
-    resources.shader.setMat4("mvp", glm::perspective(glm::radians(camera.Fov), aspect, 0.1f, 100.0f) *
-                                        camera.GetViewMatrix());
+    resources.shader.setMat4("mvp", projectionFor(camera, resources.textures) * camera.GetViewMatrix());
     glBindVertexArray(one.vertexArray);
     glDrawElements(GL_TRIANGLES, one.indexCount, GL_UNSIGNED_INT, nullptr);
 }
@@ -249,9 +231,7 @@ void placeCamera(int i, int j, float yaw, float fov) {
 // camera: a quad is out only when its four corners lie beyond one and the same clip plane. Occlusion is
 // not considered; the ball is not a quad.
 int quadsInView(const Textures& textures) {
-    const float aspect = static_cast<float>(textures.ImageWidth) / static_cast<float>(textures.ImageHeight);
-    const glm::mat4 projectionView =
-        glm::perspective(glm::radians(camera.Fov), aspect, 0.1f, 100.0f) * camera.GetViewMatrix();
+    const glm::mat4 projectionView = projectionFor(camera, textures) * camera.GetViewMatrix();
     int inView = 0;
     walkWorld(
         worldMap, [](int, int, CellTexture) {},

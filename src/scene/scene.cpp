@@ -6,6 +6,11 @@
 #include "camera/camera.h"
 #include "scene/world_pass.h"
 
+glm::mat4 projectionFor(const Camera& viewer, const Textures& textures) {
+    const float aspect = static_cast<float>(textures.ImageWidth) / static_cast<float>(textures.ImageHeight);
+    return glm::perspective(glm::radians(viewer.Fov), aspect, 0.1f, 100.0f);
+}
+
 void drawBall(const SceneResources& resources, const Ball& ball, const glm::mat4& view,
               const glm::mat4& projection) {
     const glm::mat4 model = glm::translate(glm::mat4(1.0f), ball.Position);
@@ -27,8 +32,7 @@ void drawScene(const SceneResources& resources, const Ball& ball, const Camera& 
     glBindTexture(GL_TEXTURE_2D, textures.FaceTexture);
 
     const glm::mat4 view = viewer.GetViewMatrix();
-    const float aspect = static_cast<float>(textures.ImageWidth) / static_cast<float>(textures.ImageHeight);
-    const glm::mat4 projection = glm::perspective(glm::radians(viewer.Fov), aspect, 0.1f, 100.0f);
+    const glm::mat4 projection = projectionFor(viewer, textures);
 
     drawBall(resources, ball, view, projection);
 

@@ -19,6 +19,10 @@ struct SceneResources {
     const Textures& textures;
 };
 
+// A frame's projection: the viewer's vertical field of view, the aspect of the image decoded last (not the
+// window's: a resized window stretches the picture), near plane 0.1, far plane 100.
+glm::mat4 projectionFor(const Camera& viewer, const Textures& textures);
+
 // One frame of the scene: the shader made current, the crate on unit 0 and the face on unit 1, the ball,
 // then the maze cell by cell, each quad with its own "mvp" upload and draw. Seen from viewer.
 void drawScene(const SceneResources& resources, const Ball& ball, const Camera& viewer,
