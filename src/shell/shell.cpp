@@ -1,5 +1,7 @@
 #include "shell/shell.h"
 
+#include <utility>
+
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
 
@@ -33,13 +35,13 @@ GLFWwindow* createWindow() {
 Resources startUp(const AssetPaths& assets) {
     Shader shader(assets.vertexShader, assets.fragmentShader);
     const QuadMesh quad = createQuadMesh();
-    const SphereMesh sphere = createSphereMesh(kBallRadius);
+    SphereMesh sphere = createSphereMesh(kBallRadius);
     const Textures textures = loadTextures(assets.container, assets.face);
     shader.use();
     shader.setInt("texture1", 0);
     shader.setInt("texture2", 1);
     glEnable(GL_DEPTH_TEST);
-    return Resources{shader, quad, sphere, textures, createBall(camera)};
+    return Resources{shader, quad, std::move(sphere), textures, createBall(camera)};
 }
 
 void runFrame(GLFWwindow* window, Resources& resources) {
