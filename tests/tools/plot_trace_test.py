@@ -43,8 +43,8 @@ def end(process):
 def load_tool():
     """The tool as a module, for its helpers; it has no .py suffix, so by an explicit loader."""
     loader = importlib.machinery.SourceFileLoader("plot_trace", str(TOOL))
-    spec = importlib.util.spec_from_loader("plot_trace", loader)
-    module = importlib.util.module_from_spec(spec)
+    module_spec = importlib.util.spec_from_loader("plot_trace", loader)
+    module = importlib.util.module_from_spec(module_spec)
     loader.exec_module(module)
     return module
 
