@@ -165,21 +165,7 @@ void ProgramRun::moveMouse(int dx, int dy, int step) const {
         centreY = y + h / 2;
     }
     // GLFW calls the cursor callback before it warps, so once the pointer is back the view has turned.
-    const auto awaitCentre = [&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (pointerLocation(display_) != std::pair{centreX, centreY} && std::chrono::steady_clock::now() < deadline) {
-            sleepSeconds(0.01);  // polling interval
-        }
-    };
-    awaitCentre();
-    while (dx != 0 || dy != 0) {
-        const int sx = dx > step ? step : (dx < -step ? -step : dx);
-        const int sy = dy > step ? step : (dy < -step ? -step : dy);
-        runCommand({"xdotool", "mousemove", std::to_string(centreX + sx), std::to_string(centreY + sy)}, display_);
-        dx -= sx;
-        dy -= sy;
-        awaitCentre();
-    }
+    movePointerAboutCentre(display_, centreX, centreY, dx, dy, step);
 }
 
 void ProgramRun::scroll(int clicks) const {

@@ -80,29 +80,10 @@ ClientGeometry clientGeometry(const std::string& display, const std::string& win
     return g;
 }
 
-bool waitForPointer(const std::string& display, int x, int y, double timeoutSeconds) {
-    const auto deadline = after(timeoutSeconds);
-    while (pointerLocation(display) != std::pair{x, y}) {
-        if (Clock::now() > deadline) return false;
-        sleepSeconds(0.01);
-    }
-    return true;
-}
-
 bool moveMouseInFrame(const std::string& display, const std::string& window, int dx, int dy, int step) {
     const ClientGeometry g = clientGeometry(display, window);
     // GLFW keeps a captured cursor at width / 2, height / 2 of the window's contents.
-    const int cx = g.x + g.width / 2, cy = g.y + g.height / 2;
-    if (!waitForPointer(display, cx, cy)) return false;
-    while (dx != 0 || dy != 0) {
-        const int sx = dx > step ? step : (dx < -step ? -step : dx);
-        const int sy = dy > step ? step : (dy < -step ? -step : dy);
-        runCommand({"xdotool", "mousemove", std::to_string(cx + sx), std::to_string(cy + sy)}, display);
-        dx -= sx;
-        dy -= sy;
-        if (!waitForPointer(display, cx, cy)) return false;
-    }
-    return true;
+    return movePointerAboutCentre(display, g.x + g.width / 2, g.y + g.height / 2, dx, dy, step);
 }
 
 ManagedSession::ManagedSession(std::pair<int, int> pointer) {

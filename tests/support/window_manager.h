@@ -40,9 +40,6 @@ struct ClientGeometry {
 };
 ClientGeometry clientGeometry(const std::string& display, const std::string& window);
 
-// Waits until the pointer is at x, y.
-bool waitForPointer(const std::string& display, int x, int y, double timeoutSeconds = 10.0);
-
 // Relative pointer motion over a framed window whose cursor is captured, in steps of at most `step` pixels:
 // each step goes to a point off the window's centre and waits for GLFW's warp back to it, so every step is
 // taken in whole and none is computed from a stale position. False when a warp back does not come.

@@ -1,6 +1,7 @@
 #include "xserver.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -89,4 +91,27 @@ std::pair<int, int> pointerLocation(const std::string& display) {
     int x = -1, y = -1;
     std::sscanf(out.c_str(), "x:%d y:%d", &x, &y);
     return {x, y};
+}
+
+bool waitForPointer(const std::string& display, int x, int y, double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (pointerLocation(display) != std::pair{x, y}) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // polling interval
+    }
+    return true;
+}
+
+bool movePointerAboutCentre(const std::string& display, int centreX, int centreY, int dx, int dy, int step,
+                            double timeoutSeconds) {
+    if (!waitForPointer(display, centreX, centreY, timeoutSeconds)) return false;
+    while (dx != 0 || dy != 0) {
+        const int sx = dx > step ? step : (dx < -step ? -step : dx);
+        const int sy = dy > step ? step : (dy < -step ? -step : dy);
+        runCommand({"xdotool", "mousemove", std::to_string(centreX + sx), std::to_string(centreY + sy)}, display);
+        dx -= sx;
+        dy -= sy;
+        if (!waitForPointer(display, centreX, centreY, timeoutSeconds)) return false;
+    }
+    return true;
 }

@@ -32,3 +32,11 @@ CommandResult runCommand(const std::vector<std::string>& argv, const std::string
 
 // Where the pointer is on display, in screen pixels; (-1, -1) when xdotool cannot tell.
 std::pair<int, int> pointerLocation(const std::string& display);
+// Waits until the pointer is at x, y.
+bool waitForPointer(const std::string& display, int x, int y, double timeoutSeconds = 10.0);
+// Relative motion of a pointer that a window with a captured cursor warps back to (centreX, centreY) after
+// each motion it takes in: waits for it there, then in steps of at most `step` pixels goes to a point off the
+// centre and waits for the warp back, so no step runs into the screen's edge or starts from a stale place.
+// False when a warp back does not come within timeoutSeconds.
+bool movePointerAboutCentre(const std::string& display, int centreX, int centreY, int dx, int dy, int step,
+                            double timeoutSeconds = 20.0);
