@@ -6,7 +6,6 @@ which ctest passes; it starts its own Xvfb.
     /usr/bin/python3 tests/tools/plot_trace_test.py [CLASS...]
 """
 
-import importlib.machinery
 import importlib.util
 import os
 import select
@@ -27,6 +26,7 @@ import numpy as np  # noqa: E402
 
 SOURCE = Path(__file__).resolve().parent.parent.parent
 TOOL = SOURCE / "tools" / "plot_trace"
+TOOL_MODULE = SOURCE / "tools" / "plot_trace.py"
 ASSETS = ("vertexshader.vs", "fragmentshader.glsl", "container.jpg", "awesomeface.png")
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 # The last chunk of every PNG: its length (0), its type and its CRC. A picture cut while written lacks it.
@@ -41,11 +41,10 @@ def end(process):
 
 
 def load_tool():
-    """The tool as a module, for its helpers; it has no .py suffix, so by an explicit loader."""
-    loader = importlib.machinery.SourceFileLoader("plot_trace", str(TOOL))
-    module_spec = importlib.util.spec_from_loader("plot_trace", loader)
+    """The tool as a module, for its helpers."""
+    module_spec = importlib.util.spec_from_file_location("plot_trace", TOOL_MODULE)
     module = importlib.util.module_from_spec(module_spec)
-    loader.exec_module(module)
+    module_spec.loader.exec_module(module)
     return module
 
 

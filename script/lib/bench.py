@@ -1,0 +1,429 @@
+"""Frame and start-up benchmark on a private Xvfb at 800x600. Prints figures; asserts nothing about time.
+
+Measures, interleaved in rounds so a noisy machine affects every figure alike, with medians over the rounds:
+  program   the real mazewalk: frames per second from its own trace (one eight-line block per frame,
+            read through a pipe, as a reader would) and start-up, from spawn to its second frame's trace
+            (the first frame has then been presented);
+  clear     the companion binary clearing and swapping only;
+  scene     the companion drawing the program's own frame (drawScene, the real shaders and textures);
+  onedraw   the companion drawing the same quads and ball in one draw with the same shaders;
+  startup   the companion taking start-up apart with the program's own calls (createWindow, gladLoadGL,
+            Shader, the meshes, decodeImageFile per image, loadTextures; startUp and the first frames);
+  flush     the companion timing the program's writeTrace (eight lines and one flush, one write system call)
+            into memory, a regular file and a drained pipe, in microseconds per call; the flush's own cost is
+            what a file or a pipe adds over memory, set against the program's frame time.
+Each on all cores and restricted to two (taskset -c 0,1). Then the instruction count of one steady frame,
+which does not move with the machine's load: the companion's count mode under callgrind runs the program's
+start-up and warm-up frames uncollected and collects only inside the runFrame calls after them, on the
+calling thread, with Mesa's shader cache off (so no run finds another's compiled shaders). Two repeats run;
+a count that is not positive, or repeats more than 3% apart, is refused (exit status 1). It is given whole (the
+GL driver's work on the calling thread included) and for the program's own code alone (the functions in its
+binary). --quick counts over fewer frames. Writes the table to build/bench.md.
+
+--sweep measures instead the program's frame everywhere in the maze: the companion's sweep mode places the
+camera at the centre of every reachable open cell looking along each of +x, -x, +z and -z and times that
+view's frames (each view's figure: the median of SWEEP_FRAMES frames after SWEEP_WARMUP), on all cores and on
+two, interleaved in rounds (3 unless --rounds says otherwise), medians over the rounds. It prints the
+distribution over the views (slowest, 5th percentile, median, fastest fps) and the ten slowest views on two
+cores with the quads in the view frustum and the fragments the driver wrote (an occlusion query of
+GL_SAMPLES_PASSED around one more frame of the view), writes build/sweep.md and build/sweep.tsv, and draws
+the heat map (tools/heatmap.cpp: each cell's slowest heading on two cores) to build/heatmap.png, or to
+--heatmap PATH. --quick ends with a sweep of a few cells, one round, so that path keeps working.
+
+usage: script/bench [--rounds N] [--seconds S] [--quick]
+       script/bench --sweep [--rounds N] [--heatmap PATH]
+"""
+import argparse, math, os, platform, re, select, signal, statistics, subprocess, sys, tempfile, time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))  # script/lib/ -> the root
+BUILD = os.path.join(ROOT, "build")
+WARMUP_FRAMES = 3   # the first frame compiles llvmpipe's shaders (hundreds of millions of instructions);
+                    # from the second on a frame costs the same within a fraction of a percent
+REPEAT_TOLERANCE = 0.03  # the largest relative difference between two repeats of the count
+SWEEP_WARMUP = 2    # untimed frames of each view: the camera has moved, the first frame there may differ
+SWEEP_FRAMES = 8    # timed frames of each view, some 5 ms each on two cores: 776 views in about a minute
+QUICK_SWEEP = (5, 1, 2)  # --quick: cells (spread over the maze), warm-up frames and timed frames of each view
+HEADINGS = ("+x", "-x", "+z", "-z")
+PIXELS = 800 * 600  # the window's, for fragments per pixel
+
+
+def run_program(env, cores, seconds):
+    """The real program: fps from its trace over `seconds` after a warm-up, and start-up in ms.
+
+    Ends the benchmark, saying what the program printed and how it ended, when its trace does not come."""
+    # A pipe, as a user's `| reader` is: each frame's record arrives in one write at the end of its frame.
+    fd, write_end = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        os.close(fd)
+        os.dup2(write_end, 1)
+        os.chdir(BUILD)
+        os.execvpe("taskset", ["taskset", "-c", cores, "./mazewalk"], env)
+    os.close(write_end)
+    spawn = time.monotonic()
+    blocks, second_block, window_start, counted, fps = 0, None, None, 0, 0.0
+    head = b""  # the first bytes it printed, kept to say why a run failed
+    deadline = spawn + 30
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([fd], [], [], 0.5)
+        if not ready:
+            continue
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        now = time.monotonic()
+        head += chunk[:600 - len(head)]
+        starts = chunk.count(b"ball: ")
+        blocks += starts
+        if second_block is None and blocks >= 2:
+            second_block = now
+        if second_block is not None and window_start is None and now - second_block > 0.5:
+            window_start, counted = now, 0
+        elif window_start is not None:
+            counted += starts
+            if now - window_start >= seconds:
+                fps = counted / (now - window_start)
+                break
+    os.kill(pid, signal.SIGTERM)  # an ended program is not yet reaped, so this cannot miss
+    _, status = os.waitpid(pid, 0)
+    os.close(fd)
+    if second_block is None or fps == 0.0:
+        ended = ("exit status %d" % os.waitstatus_to_exitcode(status) if os.WIFEXITED(status)
+                 else "signal %d" % os.WTERMSIG(status))
+        sys.exit("script/bench: mazewalk on cores %s traced %d frame(s) in %.1f s, ended by %s, and printed: %r"
+                 % (cores, blocks, time.monotonic() - spawn, ended, head))
+    return fps, (second_block - spawn) * 1000.0
+
+
+def run_companion(env, cores, mode, seconds):
+    spawn_ns = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+    out = subprocess.run(["taskset", "-c", cores, "./frame_bench", mode, str(seconds), str(spawn_ns)], cwd=BUILD,
+                         env=env, capture_output=True, text=True, timeout=120).stdout
+    m = re.search(r"fps=([\d.]+) startup_ms=([\d.]+)", out)
+    if not m:
+        sys.exit("frame_bench %s printed nothing usable: %r" % (mode, out))
+    return float(m.group(1)), float(m.group(2))
+
+
+def run_startup(env, cores, how):
+    """The companion's start-up taken apart (`how`: whole or parts): {step: ms from the spawn}."""
+    spawn_ns = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+    out = subprocess.run(["taskset", "-c", cores, "./frame_bench", "startup", how, str(spawn_ns)], cwd=BUILD,
+                         env=env, capture_output=True, text=True, timeout=120)
+    steps = {k: float(v) for k, v in re.findall(r"(\w+)_ms=([\d.]+)", out.stdout)}
+    if out.returncode != 0 or "mode=startup-" + how not in out.stdout:
+        sys.exit("script/bench: frame_bench startup %s ended with status %d and printed %r, then %r"
+                 % (how, out.returncode, out.stdout, out.stderr[-600:]))
+    return steps
+
+
+TRACE_CALLS = 50000  # writeTrace calls timed back to back per sink: some 0.1 s each
+PACED_TRACE_CALLS = 400  # and one a millisecond, as a frame loop writes: some 0.4 s each
+
+
+def run_flush(cores):
+    """Microseconds per writeTrace call into memory, a regular file and a drained pipe: back to back, then
+    paced; six figures."""
+    out = subprocess.run(["taskset", "-c", cores, "./frame_bench", "flush", str(TRACE_CALLS),
+                          str(PACED_TRACE_CALLS)], cwd=BUILD, capture_output=True, text=True, timeout=120).stdout
+    m = re.search(r"memory_us=([\d.]+) file_us=([\d.]+) pipe_us=([\d.]+) paced_calls=\d+ paced_memory_us=([\d.]+) "
+                  r"paced_file_us=([\d.]+) paced_pipe_us=([\d.]+)", out)
+    if not m:
+        sys.exit("frame_bench flush printed nothing usable: %r" % out)
+    return tuple(float(g) for g in m.groups())
+
+
+def start_count(env, frames, out, cache):
+    """Callgrind over the companion's count mode, started; collection is on only inside the measured
+    runFrame calls. Mesa's shader cache is off and pointed at the empty folder `cache`, which must stay empty."""
+    env = dict(env, MESA_SHADER_CACHE_DISABLE="true", MESA_SHADER_CACHE_DIR=cache)
+    return subprocess.Popen(["valgrind", "--tool=callgrind", "--instr-atstart=no", "--collect-atstart=no",
+                             "--callgrind-out-file=" + out, "./frame_bench", "count", str(WARMUP_FRAMES),
+                             str(frames)], cwd=BUILD, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            text=True)
+
+
+def read_count(run, stdout, stderr, frames, out, cache):
+    """Instructions per measured frame of an ended count: (all, the program's own code)."""
+    expected = "mode=count warmup=%d frames=%d valgrind=1" % (WARMUP_FRAMES, frames)
+    if run.returncode != 0 or expected not in stdout:
+        sys.exit("script/bench: refused the instruction count: callgrind over frame_bench count ended with status "
+                 "%d and printed %r, then %r" % (run.returncode, stdout, stderr[-600:]))
+    cached = [os.path.join(d, f) for d, _, files in os.walk(cache) for f in files]
+    if cached:
+        sys.exit("script/bench: refused the instruction count: Mesa wrote its shader cache (%s) although "
+                 "MESA_SHADER_CACHE_DISABLE was set, so the runs may not have compiled alike" % cached[0])
+    report = subprocess.run(["callgrind_annotate", "--threshold=100", out], capture_output=True, text=True,
+                            check=True).stdout
+    total = own = 0
+    for line in report.splitlines():
+        m = re.match(r"\s*([\d,]+) \(", line)
+        if not m:
+            continue
+        count = int(m.group(1).replace(",", ""))
+        if "PROGRAM TOTALS" in line:
+            total = count
+        elif line.rstrip().endswith("frame_bench]"):
+            own += count
+    return total / frames, own / frames
+
+
+def steady_count(repeats):
+    """The count to print from two repeats [(all, own), (all, own)], each per frame: their mean. Refuses
+    (ends the benchmark, exit status 1) a count that is not positive, or repeats more than
+    REPEAT_TOLERANCE apart, since then a frame's count is not what was measured."""
+    for name, (a, b) in (("in all", (repeats[0][0], repeats[1][0])),
+                         ("in the program's own code", (repeats[0][1], repeats[1][1]))):
+        if a <= 0 or b <= 0:
+            sys.exit("script/bench: refused the instruction count: a steady frame %s came out as %.0f and %.0f, "
+                     "and a frame cannot cost nothing or less" % (name, a, b))
+        apart = abs(a - b) / min(a, b)
+        if apart > REPEAT_TOLERANCE:
+            sys.exit("script/bench: refused the instruction count: the two repeats of a steady frame %s, %.0f "
+                     "and %.0f, are %.1f%% apart (at most %.0f%% allowed)"
+                     % (name, a, b, 100 * apart, 100 * REPEAT_TOLERANCE))
+    return ((repeats[0][0] + repeats[1][0]) / 2, (repeats[0][1] + repeats[1][1]) / 2)
+
+
+def instructions(env, frames):
+    """Two repeats of the count, run side by side (a count does not move with the load); the steady count
+    per frame and the repeats."""
+    with tempfile.TemporaryDirectory(prefix="mesa-cache-", dir=BUILD) as caches:
+        runs = []
+        for r in range(2):
+            cache = os.path.join(caches, str(r))
+            os.mkdir(cache)
+            out = os.path.join(BUILD, "callgrind.count.%d.out" % r)
+            runs.append((start_count(env, frames, out, cache), out, cache))
+        ended = []
+        try:
+            for run, _, _ in runs:
+                ended.append(run.communicate(timeout=600))
+        except subprocess.TimeoutExpired:
+            sys.exit("script/bench: refused the instruction count: callgrind ran out of its 600 s")
+        finally:
+            for run, _, _ in runs:  # none outlives the benchmark, whichever way it ends
+                if run.poll() is None:
+                    run.kill()
+                    run.wait()
+        repeats = [read_count(run, stdout, stderr, frames, out, cache)
+                   for (run, out, cache), (stdout, stderr) in zip(runs, ended)]
+    return steady_count(repeats), repeats
+
+
+def run_sweep(env, cores, cells, warmup, frames):
+    """One sweep by the companion on `cores`: {(i, j, heading): (ms per frame, quads in view, samples)}, the
+    field of view and the number of the maze's quads."""
+    out = subprocess.run(["taskset", "-c", cores, "./frame_bench", "sweep", str(warmup), str(frames), str(cells)],
+                         cwd=BUILD, env=env, capture_output=True, text=True, timeout=900)
+    views = {}
+    for m in re.finditer(r"view i=(\d+) j=(\d+) heading=(\S+) median_ms=([\d.]+) mean_ms=[\d.]+ quads=(\d+) "
+                         r"samples=(\d+)", out.stdout):
+        views[(int(m.group(1)), int(m.group(2)), m.group(3))] = (float(m.group(4)), int(m.group(5)),
+                                                                 int(m.group(6)))
+    done = re.search(r"mode=sweep views=(\d+) fov=([\d.]+) quads=(\d+)", out.stdout)
+    if out.returncode != 0 or not done or int(done.group(1)) != len(views) or not views:
+        sys.exit("script/bench: frame_bench sweep on cores %s ended with status %d and printed %r, then %r"
+                 % (cores, out.returncode, out.stdout[-600:], out.stderr[-600:]))
+    return views, float(done.group(2)), int(done.group(3))
+
+
+def nearest_rank(values, share):
+    """The value below which `share` of the sorted `values` lie (nearest rank: at least one value)."""
+    ordered = sorted(values)
+    return ordered[max(0, math.ceil(len(ordered) * share) - 1)]
+
+
+def sweep(env, core_sets, rounds, cells, warmup, frames, heatmap):
+    """Sweeps interleaved in rounds on each core set; prints and writes the distribution, the ten slowest
+    views on two cores and the table of every view, and draws the heat map. Returns the lines printed."""
+    per_round = {label: [] for label, _ in core_sets}
+    started = time.monotonic()
+    for r in range(rounds):
+        for label, cores in core_sets:
+            views, fov, maze_quads = run_sweep(env, cores, cells, warmup, frames)
+            per_round[label].append(views)
+        print("sweep round %d of %d done" % (r + 1, rounds), file=sys.stderr)
+    seconds = time.monotonic() - started
+    two, every = core_sets[1][0], core_sets[0][0]
+    keys = sorted(per_round[two][0])
+    for label, _ in core_sets:
+        for views in per_round[label]:
+            if sorted(views) != keys:
+                sys.exit("script/bench: the sweeps did not measure the same views")
+    # Per view: the median over the rounds of its frame time; quads and samples do not move with the load.
+    ms = {label: {k: statistics.median(v[k][0] for v in per_round[label]) for k in keys} for label, _ in core_sets}
+    quads = {k: per_round[two][0][k][1] for k in keys}
+    samples = {k: statistics.median(v[k][2] for v in per_round[two]) for k in keys}
+
+    cells_swept = len({(i, j) for i, j, _ in keys})
+    lines = ["%s. Sweep of the program's frame (runFrame) over %d reachable open cells x 4 headings = %d views, "
+             "the camera at the cell's centre, eye height 0, pitch 0, Fov %s; each view's figure the median of %d "
+             "frames after %d, then the median of %d rounds; %.0f s in all."
+             % (provenance(len(core_sets[0][1].split(","))), cells_swept, len(keys), "%g" % fov, frames, warmup,
+                rounds, seconds), "",
+             "| cores | slowest fps | 5th percentile fps | median fps | fastest fps | slowest ms/frame |",
+             "|---|---|---|---|---|---|"]
+    for label, _ in (core_sets[1], core_sets[0]):
+        fps = [1000.0 / t for t in ms[label].values()]
+        lines.append("| %s | %.0f | %.0f | %.0f | %.0f | %.2f |"
+                     % (label, min(fps), nearest_rank(fps, 0.05), statistics.median(fps), max(fps),
+                        max(ms[label].values())))
+    lines += ["", "The ten slowest views on %s (quads: of the maze's %d, those in the view frustum; fragments: "
+              "GL_SAMPLES_PASSED, those that passed the depth test and were written, and per window pixel):" %
+              (two, maze_quads), "",
+              "| view | cell (i, j) | heading | fps on %s | ms/frame | fps on %s | quads in view | fragments "
+              "written | per pixel |" % (two, every), "|---|---|---|---|---|---|---|---|---|"]
+    slowest = sorted(keys, key=lambda k: -ms[two][k])[:10]
+    for n, k in enumerate(slowest, 1):
+        lines.append("| %d | (%d, %d) | %s | %.0f | %.2f | %.0f | %d | %.0f | %.2f |"
+                     % (n, k[0], k[1], k[2], 1000.0 / ms[two][k], ms[two][k], 1000.0 / ms[every][k], quads[k],
+                        samples[k], samples[k] / PIXELS))
+    fastest_two = sorted(keys, key=lambda k: ms[two][k])[:3]
+    lines += ["", "Fastest on %s, for comparison: %s." % (two, "; ".join(
+        "(%d, %d) %s %.0f fps, %d quads, %.2f fragments per pixel" % (k[0], k[1], k[2], 1000.0 / ms[two][k],
+                                                                      quads[k], samples[k] / PIXELS)
+        for k in fastest_two))]
+    table = "\n".join(lines)
+    print(table)
+    with open(os.path.join(BUILD, "sweep.md"), "w") as out:
+        out.write(table + "\n")
+    tsv = os.path.join(BUILD, "sweep.tsv")
+    with open(tsv, "w") as out:
+        out.write("# i\tj\theading\tms_%s\tms_%s\tquads_in_view\tsamples_passed\n"
+                  % (two.replace(" ", "_"), every.replace(" ", "_")))
+        for k in keys:
+            out.write("%d\t%d\t%s\t%.3f\t%.3f\t%d\t%.0f\n" % (k[0], k[1], k[2], ms[two][k], ms[every][k], quads[k],
+                                                             samples[k]))
+    subprocess.run([os.path.join(BUILD, "heatmap"), tsv, os.path.join(ROOT, "container.jpg"),
+                    os.path.join(ROOT, "awesomeface.png"), heatmap], check=True)
+    print("heat map: %s" % heatmap)
+    return lines
+
+
+def provenance(cores):
+    """The command that made a table and the machine it ran on, the table's first line."""
+    cpu = "unknown CPU"
+    try:
+        with open("/proc/cpuinfo") as info:
+            cpu = next(l.split(":", 1)[1].strip() for l in info if l.startswith("model name"))
+    except (OSError, StopIteration):
+        pass
+    return "`%s`, measured %s on %s (%s, %d cores), 800x600 on Xvfb, Mesa llvmpipe" % (
+        " ".join(["script/bench"] + sys.argv[1:]), time.strftime("%Y-%m-%d"), cpu, platform.machine(), cores)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--rounds", type=int, default=None, help="5, or 3 with --sweep")
+    parser.add_argument("--seconds", type=float, default=3.0)
+    parser.add_argument("--quick", action="store_true", help="one short round and a count over two frames, to keep the benchmark working")
+    parser.add_argument("--sweep", action="store_true", help="the frame at every reachable cell and heading")
+    parser.add_argument("--heatmap", default=os.path.join(BUILD, "heatmap.png"), help="where --sweep draws its map")
+    args = parser.parse_args()
+    if args.quick and args.sweep:
+        parser.error("--quick runs a short sweep itself; give one of --quick and --sweep")
+    if args.rounds is None:
+        args.rounds = 3 if args.sweep else 5
+    if args.quick:
+        args.rounds, args.seconds = 1, 1.0
+    args.heatmap = os.path.abspath(args.heatmap)
+    if "MAZEWALK_PRIVATE_DISPLAY" not in os.environ:
+        # Build (script/bench has set up), then run again on a private display that the shared helper starts and stops.
+        subprocess.run([os.path.join(ROOT, "script", "build"), "--program"], check=True)
+        wrapper = os.path.join(ROOT, "script", "lib", "with-display")
+        os.execv(wrapper, [wrapper, sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
+    env = dict(os.environ)
+    # The cores this process may run on, which need not start at 0 nor be all the machine has.
+    allowed = sorted(os.sched_getaffinity(0))
+    core_sets = [("all %d cores" % len(allowed), ",".join(map(str, allowed))),
+                 ("%d cores" % len(allowed[:2]), ",".join(map(str, allowed[:2])))]
+    if args.sweep:
+        sweep(env, core_sets, args.rounds, "all", SWEEP_WARMUP, SWEEP_FRAMES, args.heatmap)
+        return
+    modes = ["program", "clear", "scene", "onedraw"]
+    results = {(c, m): [] for c, _ in core_sets for m in modes}
+    traces = {c: [] for c, _ in core_sets}
+    steps = {(c, how): [] for c, _ in core_sets for how in ("whole", "parts")}
+    for r in range(args.rounds):
+        for label, cores in core_sets:
+            for mode in modes:
+                if mode == "program":
+                    figure = run_program(env, cores, args.seconds)
+                else:
+                    figure = run_companion(env, cores, mode, args.seconds)
+                results[(label, mode)].append(figure)
+            traces[label].append(run_flush(cores))
+            for how in ("whole", "parts"):
+                steps[(label, how)].append(run_startup(env, cores, how))
+        print("round %d of %d done" % (r + 1, args.rounds), file=sys.stderr)
+    count_frames = 2 if args.quick else 8
+    counts, repeats = instructions(env, count_frames)
+
+    med = {k: (statistics.median(f for f, _ in v), statistics.median(s for _, s in v)) for k, v in results.items()}
+    lines = ["%s; medians of %d rounds of %.0f s." % (provenance(len(allowed)), args.rounds, args.seconds), "",
+             "| cores | program fps | program ms/frame | clear fps | scene fps | one-draw fps | scene / clear (frame time) | scene / one-draw (frame time) | program start-up ms | clear start-up ms | start-up ratio |",
+             "|---|---|---|---|---|---|---|---|---|---|---|"]
+    for label, _ in core_sets:
+        p, c, s, o = (med[(label, m)] for m in modes)
+        lines.append("| %s | %.0f | %.2f | %.0f | %.0f | %.0f | %.2f | %.2f | %.0f | %.0f | %.2f |"
+                     % (label, p[0], 1000.0 / p[0], c[0], s[0], o[0], c[0] / s[0], o[0] / s[0], p[1], c[1],
+                        p[1] / c[1]))
+    lines += ["", "The trace's flush: the program's writeTrace (its eight lines and one fflush, one write system call "
+              "per frame), microseconds per call, medians of %d rounds; back to back (%d calls), and paced (%d calls, "
+              "one a millisecond, as a frame loop writes: a pipe's reader is asleep and must be woken). The flush's "
+              "own cost is what a file or a pipe adds over memory, where the same fflush makes no system call; "
+              "%% of a frame: of the program's ms/frame above." % (args.rounds, TRACE_CALLS, PACED_TRACE_CALLS), "",
+              "| cores | calls | writeTrace into memory µs | into a file µs | into a drained pipe µs | "
+              "flush on a file µs (% of a frame) | flush on a pipe µs (% of a frame) |",
+              "|---|---|---|---|---|---|---|"]
+    for label, _ in core_sets:
+        frame_us = 1e6 / med[(label, "program")][0]
+        for pacing, first in (("back to back", 0), ("paced", 3)):
+            memory, on_file, on_pipe = (statistics.median(t[first + i] for t in traces[label]) for i in range(3))
+            lines.append("| %s | %s | %.2f | %.2f | %.2f | %.2f (%.3f%%) | %.2f (%.3f%%) |"
+                         % (label, pacing, memory, on_file, on_pipe, on_file - memory,
+                            100 * (on_file - memory) / frame_us, on_pipe - memory, 100 * (on_pipe - memory) / frame_us))
+    lines += ["", "Start-up step by step: the companion running the program's own calls, ms each step took, medians "
+              "of %d rounds. Two runs a round: one calls startUp whole and then runFrame twice; one calls its parts "
+              "(Shader from the two files, the meshes, decodeImageFile of each image as loadTextures decodes it, "
+              "then loadTextures, whose upload and mipmaps are its time less the two decodes). The last columns "
+              "set the whole run's first frame presented, from the spawn, against the clear-only companion's."
+              % args.rounds, "",
+              "| cores | spawn to main | createWindow | gladLoadGL | Shader | meshes | decode crate | decode face | "
+              "upload + mipmaps | startUp whole | first frame | second frame | first frame presented | clear "
+              "start-up | ratio |", "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
+    for label, _ in core_sets:
+        whole = {k: statistics.median(s[k] - s[prev] for s in steps[(label, "whole")]) for k, prev in
+                 (("window", "main"), ("loader", "window"), ("startup", "loader"), ("first_frame", "startup"),
+                  ("second_frame", "first_frame"))}
+        parts = {k: statistics.median(s[k] - s[prev] for s in steps[(label, "parts")]) for k, prev in
+                 (("shader", "loader"), ("meshes", "shader"), ("decode_container", "meshes"),
+                  ("decode_face", "decode_container"))}
+        parts["upload"] = statistics.median(s["textures"] - s["decode_face"] - (s["decode_face"] - s["meshes"])
+                                            for s in steps[(label, "parts")])
+        main_ms = statistics.median(s["main"] for s in steps[(label, "whole")])
+        presented = statistics.median(s["first_frame"] for s in steps[(label, "whole")])
+        clear = med[(label, "clear")][1]
+        lines.append("| %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.0f | %.0f "
+                     "| %.2f |" % (label, main_ms, whole["window"], whole["loader"], parts["shader"], parts["meshes"],
+                                   parts["decode_container"], parts["decode_face"], parts["upload"],
+                                   whole["startup"], whole["first_frame"], whole["second_frame"], presented, clear,
+                                   presented / clear))
+    lines += ["", "One steady frame of runFrame, trace flush included (callgrind, after %d warm-up frames, mean of "
+              "%d frames; two repeats, %.0f and %.0f in all): %.0f instructions in all (the driver's work on the "
+              "calling thread included), %.0f in the program's own code."
+              % (WARMUP_FRAMES, count_frames, repeats[0][0], repeats[1][0], counts[0], counts[1])]
+    table = "\n".join(lines)
+    print(table)
+    with open(os.path.join(BUILD, "bench.md"), "w") as out:
+        out.write(table + "\n")
+    if args.quick:  # a few cells, so the sweep, its tables and the heat map keep working
+        sweep(env, core_sets, 1, *QUICK_SWEEP, args.heatmap)
+
+
+if __name__ == "__main__":
+    main()
