@@ -7,6 +7,7 @@
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
 
+#include "scene/ball.h"
 #include "shell/shell.h"
 
 // Started with standard input, output or error closed, the next file opened (the display connection, say)
@@ -78,5 +79,6 @@ int main() {
 
     glfwTerminate();  // ends the context and every GL object with it
     if (endingSignal != 0) endBy(endingSignal);
-    return 0;
+    // A trace that stopped short is a failure a script must be able to tell from a whole one.
+    return standardTrace().failed ? 1 : 0;
 }
