@@ -1,5 +1,10 @@
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +108,130 @@ TEST(Ball, TraceIsTwoFourLineBlocksWithSixDecimals) {
                              "camera: \nx:-2.500000\ny:1.250000\nz:1234.567749\n");
     stepBall(b, 0.0f);  // a zero step still leaves a full block to write
     EXPECT_EQ(traceOf(b, c).substr(0, 40), "ball: \nx:1.000000\ny:5.000000\nz:1.000000\n");
+}
+
+
+std::string contentsOf(const std::string& path) {
+    std::string s;
+    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) s.append(buffer, n);
+        std::fclose(in);
+    }
+    return s;
+}
+
+// This process may write files up to `bytes` long while it lives; a write past that fails with EFBIG
+// (SIGXFSZ ignored) after writing what fits, as under `ulimit -f` on a small disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { lift(); }
+    void lift() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = SIG_DFL;
+};
+
+// A record that reaches a regular file only in part: the part is cut off, so the file ends on the last whole
+// record, and what stood in the file before the trace (start-up text still buffered, an older run appended
+// to) stays. The failure is reported once, and nothing is written after it, also once there is room again.
+TEST(TraceOutput, AFailedRecordIsReportedOnceAndTheFileEndsOnAWholeRecord) {
+    const Ball b = startBall();
+    const Camera c(glm::vec3(1, 0, 1), glm::vec3(0, 1, 0), -90.0f, 0.0f);
+    const std::string record = traceOf(b, c);
+    const long L = static_cast<long>(record.size());
+    struct Case {
+        const char* name;
+        std::string old;      // in the file before the program opens it, which then appends
+        std::string startUp;  // written into the stream, unflushed, before the first frame
+        long limit;           // bytes the file may reach
+        int wholeRecords;     // what it keeps
+    };
+    const std::string text = "Failed to load texture\n";
+    const Case cases[] = {
+        {"limit inside a record", "", "", 3 * L + 40, 3},
+        {"limit at a record's end", "", "", 3 * L, 3},
+        {"limit inside the first record", "", "", 20, 0},
+        {"start-up text before the trace", "", text, static_cast<long>(text.size()) + 2 * L + 5, 2},
+        {"appended to an older run", "old run\n", "", 8 + L + 1, 1},
+    };
+    for (const Case& k : cases) {
+        char name[] = "/tmp/mazewalk-trace-XXXXXX";
+        const int fd = mkstemp(name);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, k.old.data(), k.old.size()), static_cast<ssize_t>(k.old.size()));
+        close(fd);
+        std::FILE* out = std::fopen(name, k.old.empty() ? "w" : "a");
+        char* reported = nullptr;
+        std::size_t reportedSize = 0;
+        std::FILE* report = open_memstream(&reported, &reportedSize);
+        ASSERT_TRUE(out && report);
+        std::fputs(k.startUp.c_str(), out);
+        TraceOutput trace{out, report};
+        {
+            FileSizeLimit limit(static_cast<rlim_t>(k.limit));
+            for (int frame = 0; frame < 10; ++frame) traceFrame(trace, b, c);
+            limit.lift();
+            for (int frame = 0; frame < 5; ++frame) traceFrame(trace, b, c);  // room again: still nothing
+        }
+        std::fclose(out);
+        std::fclose(report);
+        std::string whole = k.old + k.startUp;
+        for (int r = 0; r < k.wholeRecords; ++r) whole += record;
+        EXPECT_TRUE(trace.failed) << k.name;
+        EXPECT_EQ(contentsOf(name), whole) << k.name;
+        EXPECT_EQ(std::string(reported, reportedSize), "mazewalk: the trace could not be written: File too large\n")
+            << k.name;
+        std::free(reported);
+        unlink(name);
+    }
+}
+
+// A full device and a reader gone away (SIGPIPE ignored by whoever started the program) cannot be cut back;
+// they are reported once with their own reason. A trace written whole reports nothing.
+TEST(TraceOutput, EachReasonIsReportedOnceAndAWholeTraceNone) {
+    const Ball b = startBall();
+    const Camera c(glm::vec3(1, 0, 1), glm::vec3(0, 1, 0), -90.0f, 0.0f);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const auto previousPipe = std::signal(SIGPIPE, SIG_IGN);
+    struct Case {
+        const char* name;
+        std::FILE* out;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"full device", std::fopen("/dev/full", "w"), "mazewalk: the trace could not be written: No space left on device\n"},
+        {"reader gone", fdopen(ends[1], "w"), "mazewalk: the trace could not be written: Broken pipe\n"},
+        {"null device", std::fopen("/dev/null", "w"), ""},
+    };
+    for (const Case& k : cases) {
+        ASSERT_NE(k.out, nullptr) << k.name;
+        char* reported = nullptr;
+        std::size_t reportedSize = 0;
+        std::FILE* report = open_memstream(&reported, &reportedSize);
+        TraceOutput trace{k.out, report};
+        for (int frame = 0; frame < 10; ++frame) traceFrame(trace, b, c);
+        std::fclose(k.out);
+        std::fclose(report);
+        EXPECT_EQ(std::string(reported, reportedSize), k.report) << k.name;
+        EXPECT_EQ(trace.failed, *k.report != '\0') << k.name;
+        std::free(reported);
+    }
+    std::signal(SIGPIPE, previousPipe);
 }
 
 }  // namespace
