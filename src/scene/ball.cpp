@@ -77,6 +77,7 @@ void traceFrame(TraceOutput& trace, const Ball& ball, const Camera& viewer) {
         std::fflush(trace.out);  // start-up messages still buffered go first, and are not the trace's
         trace.wholeEnd = cuttableStart(trace.out, trace.report);
     }
+    const int errnoBefore = errno;
     const TraceWrite record = writeTrace(trace.out, ball, viewer);
     if (record.whole) {
         if (trace.wholeEnd >= 0) trace.wholeEnd += record.length;
@@ -88,6 +89,9 @@ void traceFrame(TraceOutput& trace, const Ball& ball, const Camera& viewer) {
     __fpurge(trace.out);
     cutBack(trace, record.length);
     std::fprintf(trace.report, "mazewalk: the trace could not be written: %s\n", std::strerror(reason));
+    // The failure is reported here. Left in errno, it would be taken for the cause of whatever fails next:
+    // Xlib's report of a lost display reads errno, and gave "No space left on device" for it.
+    errno = errnoBefore;
 }
 
 TraceOutput& standardTrace() {

@@ -1,6 +1,8 @@
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
@@ -200,7 +202,8 @@ TEST(TraceOutput, AFailedRecordIsReportedOnceAndTheFileEndsOnAWholeRecord) {
 }
 
 // A full device and a reader gone away (SIGPIPE ignored by whoever started the program) cannot be cut back;
-// they are reported once with their own reason. A trace written whole reports nothing.
+// they are reported once with their own reason, and errno is left as it was. A trace written whole reports
+// nothing.
 TEST(TraceOutput, EachReasonIsReportedOnceAndAWholeTraceNone) {
     const Ball b = startBall();
     const Camera c(glm::vec3(1, 0, 1), glm::vec3(0, 1, 0), -90.0f, 0.0f);
@@ -224,7 +227,10 @@ TEST(TraceOutput, EachReasonIsReportedOnceAndAWholeTraceNone) {
         std::size_t reportedSize = 0;
         std::FILE* report = open_memstream(&reported, &reportedSize);
         TraceOutput trace{k.out, report};
+        errno = 0;
         for (int frame = 0; frame < 10; ++frame) traceFrame(trace, b, c);
+        // Reported, the failure is not left for the next report to read (Xlib's of a lost display does).
+        EXPECT_EQ(errno, 0) << k.name << ": " << std::strerror(errno);
         std::fclose(k.out);
         std::fclose(report);
         EXPECT_EQ(std::string(reported, reportedSize), k.report) << k.name;
