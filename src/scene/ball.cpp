@@ -65,7 +65,8 @@ void cutBack(const TraceOutput& trace, long length) {
     if (reached < trace.wholeEnd || reached - trace.wholeEnd >= length) return;
     // A writer sharing the descriptor (a shell's group around the program) goes on from the cut, not
     // past it with a hole.
-    if (ftruncate(fd, static_cast<off_t>(trace.wholeEnd)) == 0) lseek(fd, static_cast<off_t>(trace.wholeEnd), SEEK_SET);
+    const off_t cut = static_cast<off_t>(trace.wholeEnd);
+    if (ftruncate(fd, cut) == 0) lseek(fd, cut, SEEK_SET);
 }
 
 }  // namespace
@@ -85,7 +86,7 @@ void traceFrame(TraceOutput& trace, const Ball& ball, const Camera& viewer) {
     }
     const int reason = errno;
     trace.failed = true;
-    // Nothing of this record is left to leave at exit: records that cannot be written are dropped, not kept.
+    // Whatever of the record is still in the stream's buffer is dropped, not kept to be written at exit.
     __fpurge(trace.out);
     cutBack(trace, record.length);
     std::fprintf(trace.report, "mazewalk: the trace could not be written: %s\n", std::strerror(reason));

@@ -43,7 +43,7 @@ struct TraceOutput {
     std::FILE* out;
     std::FILE* report;
     bool failed = false;  // a record could not be written; the trace is incomplete
-    bool started = false;
+    bool started = false;  // the first record has been tried
     // Offset in out's file just after the last whole record, or -1 where the file cannot be cut back.
     long long wholeEnd = -1;
 };

@@ -1,6 +1,7 @@
 // A trace that cannot be written: on a full device, on a file that reaches its size limit part-way, into a
 // pipe whose reader has gone while SIGPIPE is ignored. The program says so once, the walk goes on, and the
 // run ends with status 1; the other ways of ending keep their own statuses.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -26,7 +27,8 @@ ProgramOptions throughShell(const std::string& script) {
 }
 
 const std::string kOnAFullDevice = "exec \"$0\" >/dev/full";
-constexpr long kFileSizeLimit = 16 * 1024;  // bytes: ulimit -f 16, some 180 records
+constexpr long kFileSizeLimit = 16 * 1024;  // bytes, some 200 records
+constexpr std::size_t kLongestRecord = 120;  // bytes: the positions here stay well under 100 in size
 
 int occurrences(const std::string& text, const std::string& part) {
     int n = 0;
@@ -89,17 +91,23 @@ TEST_P(UnwritableTrace, ReportedOnceTheWalkGoesOnAndItEndsWith1) {
         const std::string out = run.output();
         bool wellFormed = false;
         EXPECT_GE(parseTrace(out, &wellFormed).size(), 100u);
-        EXPECT_TRUE(wellFormed) << "the file ends on a whole record: " << out.substr(out.size() - 60);
+        EXPECT_TRUE(wellFormed) << "the file ends on a whole record: "
+                                << out.substr(out.size() - std::min(out.size(), kLongestRecord));
         EXPECT_LE(out.size(), static_cast<std::size_t>(kFileSizeLimit));
-        EXPECT_GT(out.size() + 120, static_cast<std::size_t>(kFileSizeLimit)) << "the next record would have fitted";
+        EXPECT_GT(out.size() + kLongestRecord, static_cast<std::size_t>(kFileSizeLimit))
+            << "the next record would have fitted";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UnwritableTrace,
     ::testing::Values(Unwritable{"FullDevice", kOnAFullDevice, "No space left on device", false},
-                      // SIGXFSZ ignored, so that the write past the limit fails with EFBIG.
-                      Unwritable{"FileSizeLimit", "trap '' XFSZ; ulimit -f 16; exec \"$0\"", "File too large", true},
+                      // SIGXFSZ ignored, so that the write past the limit fails with EFBIG. bash's ulimit -f
+                      // counts KiB.
+                      Unwritable{"FileSizeLimit",
+                                 "trap '' XFSZ; ulimit -f " + std::to_string(kFileSizeLimit / 1024) +
+                                     "; exec \"$0\"",
+                                 "File too large", true},
                       // Whoever started it ignores SIGPIPE, so the write into the pipe fails with EPIPE.
                       Unwritable{"ReaderGoneWithSigpipeIgnored",
                                  "trap '' PIPE; \"$0\" | head -c 20000 >/dev/null; exit \"${PIPESTATUS[0]}\"",
@@ -147,7 +155,12 @@ TEST_P(EndingsWithTheirStatuses, Kept) {
     const std::string errors = readFile(root.file("stderr.txt"));
     EXPECT_EQ(occurrences(errors, kReport), c.end == End::ReaderGone ? 0 : 1) << errors;
     if (c.end == End::DisplayLost) {
-        EXPECT_NE(errors.find("X connection to " + display + " broken"), std::string::npos) << errors;
+        // Xlib's one line names errno as it finds it: "broken" for EPIPE, else "fatal IO error" with errno's
+        // text (EAGAIN from its own last read, at times). Never the trace's ENOSPC, which is reported already.
+        EXPECT_TRUE(errors.find("X connection to " + display + " broken") != std::string::npos ||
+                    errors.find("on X server \"" + display + "\"") != std::string::npos)
+            << errors;
+        EXPECT_EQ(occurrences(errors, "No space left on device"), 1) << errors;
     }
 }
 

@@ -217,7 +217,8 @@ TEST(TraceOutput, EachReasonIsReportedOnceAndAWholeTraceNone) {
         const char* report;
     };
     const Case cases[] = {
-        {"full device", std::fopen("/dev/full", "w"), "mazewalk: the trace could not be written: No space left on device\n"},
+        {"full device", std::fopen("/dev/full", "w"),
+         "mazewalk: the trace could not be written: No space left on device\n"},
         {"reader gone", fdopen(ends[1], "w"), "mazewalk: the trace could not be written: Broken pipe\n"},
         {"null device", std::fopen("/dev/null", "w"), ""},
     };
