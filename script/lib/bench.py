@@ -100,11 +100,12 @@ def run_program(env, cores, seconds):
 
 def run_companion(env, cores, mode, seconds):
     spawn_ns = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
-    out = subprocess.run(["taskset", "-c", cores, "./frame_bench", mode, str(seconds), str(spawn_ns)], cwd=BUILD,
-                         env=env, capture_output=True, text=True, timeout=120).stdout
-    m = re.search(r"fps=([\d.]+) startup_ms=([\d.]+)", out)
+    run = subprocess.run(["taskset", "-c", cores, "./frame_bench", mode, str(seconds), str(spawn_ns)], cwd=BUILD,
+                         env=env, capture_output=True, text=True, timeout=120)
+    m = re.search(r"fps=([\d.]+) startup_ms=([\d.]+)", run.stdout)
     if not m:
-        sys.exit("frame_bench %s printed nothing usable: %r" % (mode, out))
+        sys.exit("script/bench: frame_bench %s ended with status %d and printed %r, then %r"
+                 % (mode, run.returncode, run.stdout, run.stderr[-600:]))
     return float(m.group(1)), float(m.group(2))
 
 
