@@ -459,15 +459,24 @@ def parse_arguments(argv):
                "  tools/plot_trace trace.txt              writes trace-height.png, trace-path.png here\n"
                "  tools/plot_trace --height h.png --path p.png < trace.txt\n"
                "  cd build && ./mazewalk | ../tools/plot_trace --live\n"
+               "                                          two windows, redrawn four times a second\n"
                "  cd build && ./mazewalk | ../tools/plot_trace --live --height h.png --path p.png\n"
+               "                                          no windows: rewrites the two files instead\n"
+               "\n"
+               "mazewalk itself needs a display: without one it prints \"failed to create window\"\n"
+               "(no line break) and ends with status 255, which this tool reports as a trace cut\n"
+               "short on line 1.\n"
                "\n"
                "The start-up messages the program may print before its first record (\"Failed to\n"
                "load texture\", a shader's read, compile or link report with the driver's log lines)\n"
                "are skipped, and how many lines that was is said once on standard error. Any other\n"
                "line that is not part of a record, and a cut or empty trace, is an error on one line\n"
-               "of standard error, naming the line, with exit status 1. With --live, a record still being written is drawn\n"
-               "once it is whole; input that ends inside a record is the same error as in a file.\n"
-               "In windows, closing both ends the tool; at the end of the input they stay open.")
+               "of standard error, naming the line, with exit status 1.\n"
+               "\n"
+               "With --live, a record still being written is drawn once it is whole; input that ends\n"
+               "inside a record is the same error as in a file. In windows the tool runs until both\n"
+               "are closed: when the program ends (ESC) they stay open on the whole trace, and\n"
+               "closing one leaves the other following.")
     parser.add_argument("trace", nargs="?", metavar="TRACE",
                         help="the trace file; standard input when left out or '-'")
     parser.add_argument("--height", metavar="PNG",
