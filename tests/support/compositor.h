@@ -8,7 +8,7 @@
 #include "files.h"
 #include "xserver.h"
 
-// sway on its headless backend: one virtual output of 1920x1080, no input devices, no Xwayland, with a
+// sway on its headless backend: one virtual output (1280x720), no input devices, no Xwayland, with a
 // runtime folder and a configuration of its own. It floats the program's window at the output's corner with
 // no border, so the window's 800x600 contents are the screen's top-left 800x600. Stopped on destruction;
 // only the process this object started is signalled.
