@@ -16,11 +16,11 @@ float lastFrame = 0.0f;
 namespace {
 
 // X11 wherever an X server answers, native Wayland only where none does. On a Wayland desktop the program
-// thus runs under Xwayland, as it does under GLFW 3.3 (Debian builds 3.3 for X11 alone): there the window is
-// kept above others and the cursor is captured as on any X server. Native Wayland, which GLFW 3.4 would
-// take first, ignores the kept-above hint, and libwayland writes a line to standard error in a session
-// without XDG_RUNTIME_DIR before GLFW falls back to X11. GLFW's Wayland start-up crashes under a compositor
-// that offers no seat (weston's headless backend); where an X server answers it is never reached.
+// thus runs under Xwayland, as it always does with GLFW 3.3 (Debian builds 3.3 for X11 alone): the
+// kept-above hint stays the window manager's to honour, as on any X server, where native Wayland has no such
+// request at all. GLFW 3.4's own order, Wayland first, also has libwayland write a line to standard error in
+// a session without XDG_RUNTIME_DIR before it falls back to X11. GLFW's Wayland start-up crashes under a
+// compositor that offers no seat (weston's headless backend); where an X server answers it is never reached.
 void initGlfw() {
 #if GLFW_VERSION_MAJOR > 3 || (GLFW_VERSION_MAJOR == 3 && GLFW_VERSION_MINOR >= 4)
     glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
