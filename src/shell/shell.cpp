@@ -13,8 +13,28 @@
 float deltaTime = 0.0f;
 float lastFrame = 0.0f;
 
-GLFWwindow* createWindow() {
+namespace {
+
+// X11 wherever an X server answers, native Wayland only where none does. On a Wayland desktop the program
+// thus runs under Xwayland, as it always does with GLFW 3.3 (Debian builds 3.3 for X11 alone): the
+// kept-above hint stays the window manager's to honour, as on any X server, where native Wayland has no such
+// request at all. GLFW 3.4's own order, Wayland first, also has libwayland write a line to standard error in
+// a session without XDG_RUNTIME_DIR before it falls back to X11. GLFW's Wayland start-up crashes under a
+// compositor that offers no seat (weston's headless backend); where an X server answers it is never reached.
+void initGlfw() {
+#if GLFW_VERSION_MAJOR > 3 || (GLFW_VERSION_MAJOR == 3 && GLFW_VERSION_MINOR >= 4)
+    glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+    if (glfwInit() == GLFW_TRUE) return;
+    // A failed glfwInit leaves GLFW terminated, so it may be brought up again on the other platform.
+    glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_WAYLAND);
+#endif
     glfwInit();  // a failure here shows as a failed window below
+}
+
+}  // namespace
+
+GLFWwindow* createWindow() {
+    initGlfw();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
