@@ -162,3 +162,17 @@ std::string encodePalettePng(int width, int height) {
     }
     return pngWith(width, height, 8, 3, palette, rows);
 }
+
+std::size_t jpegFrameHeaderOffset(const std::string& jpeg) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(jpeg[at]); };
+    if (jpeg.size() < 2 || byte(0) != 0xFF || byte(1) != 0xD8) return std::string::npos;  // no start of image
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && byte(at) == 0xFF) {
+        const unsigned char marker = byte(at + 1);
+        // SOF0 to SOF15, less the three markers of that range that are not frames: DHT, JPG and DAC.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) return at;
+        if (marker == 0xDA) break;  // a scan before any frame
+        at += 2 + (static_cast<std::size_t>(byte(at + 2)) << 8 | byte(at + 3));  // the length counts itself
+    }
+    return std::string::npos;
+}

@@ -39,3 +39,8 @@ std::string pngHeaderOnly(int width, int height);
 // A 16-bit-per-channel RGB PNG, and an 8-bit palette PNG, of width x height in a few flat colours.
 std::string encodePng16(int width, int height);
 std::string encodePalettePng(int width, int height);
+
+// Where a JPEG's frame header (its SOFn segment, which gives the picture's size) begins, found by walking the
+// segments from the start; std::string::npos when the file has none before its first scan or is not
+// segmented as a JPEG is. Cut there, a file is refused by every decoder: it never says what size it is.
+std::size_t jpegFrameHeaderOffset(const std::string& jpeg);

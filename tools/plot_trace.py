@@ -4,8 +4,9 @@ The trace is what mazewalk prints on standard output, one record of eight lines 
 
     ball: \\n x:<number> \\n y:<number> \\n z:<number> \\n camera: \\n x:<number> \\n y:<number> \\n z:<number>
 
-("ball: " and "camera: " each end with one blank). Any other line is an error, reported with its line
-number on one line of standard error, with exit status 1.
+("ball: " and "camera: " each end with one blank). Before the first record the program may print its
+start-up messages: these are skipped, and their number said once on standard error. Any other line is an
+error, reported with its line number on one line of standard error, with exit status 1.
 """
 
 import argparse
@@ -27,6 +28,20 @@ RECORD_LINES = len(RECORD)
 # What printf's %f writes for a finite number (a hand-written trace may leave out the decimals). nan and inf
 # are refused: the program never prints them unless its physics broke, and that is worth an error.
 NUMBER = re.compile(r"-?[0-9]+(\.[0-9]+)?")
+
+# What the program may print at start-up, before its first record (src/render/textures.cpp,
+# src/render/shader.cpp): an image that did not decode, one line; a shader file that could not be read, one
+# line ending in the stream's own description; and a failed compile or link, a report of several lines: its
+# heading, the driver's log (any lines, at most 1023 characters, then a line break) and its closing line.
+TEXTURE_MESSAGE = "Failed to load texture"
+READ_REPORT = "ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: "
+REPORT_HEADINGS = ("ERROR::SHADER_COMPILATION_ERROR of type: VERTEX",
+                   "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT",
+                   "ERROR::PROGRAM_LINKING_ERROR of type: PROGRAM")
+REPORT_END = " -- --------------------------------------------------- -- "
+# The bytes between a report's heading and its closing line: the log and the line break after it. A
+# heading whose closing line has not come by then is not a report.
+REPORT_LOG_BYTES = 1023 + 1
 
 # The ball's centre at rest: the floor plane (-0.5) plus the ball's radius (0.1), in world units.
 BALL_REST_Y = -0.4
@@ -84,6 +99,9 @@ class Trace:
         self._index = 0  # position of the next line in its record
         self._values = [0.0] * RECORD_LINES
         self._pending = b""  # the start of a line whose end has not come yet
+        self._in_head = True  # no record begun yet: start-up messages may come
+        self._skipped = 0  # lines of start-up messages skipped
+        self._report = None  # within a shader report: (its heading's line, bytes of log so far)
 
     def __len__(self):
         return len(self.ball_y)
@@ -93,7 +111,31 @@ class Trace:
         self._pending = lines.pop()
         for raw in lines:
             self._line += 1
-            self._take(raw.decode("utf-8", errors="replace"))
+            line = raw.decode("utf-8", errors="replace")
+            if self._in_head and self._skip_start_up(raw, line):
+                continue
+            self._take(line)
+
+    def _skip_start_up(self, raw, line):
+        """Whether the line belongs to the start-up messages; the first that does not begins the records."""
+        if self._report is not None:
+            heading, log_bytes = self._report
+            if line == REPORT_END:
+                self._report = None
+            else:
+                log_bytes += len(raw) + 1
+                if log_bytes > REPORT_LOG_BYTES:
+                    raise TraceError("line %d: the shader report begun on line %d has more than %d characters "
+                                     "of log without its closing line %s"
+                                     % (self._line, heading, REPORT_LOG_BYTES - 1, quoted(REPORT_END)))
+                self._report = (heading, log_bytes)
+        elif line in REPORT_HEADINGS:
+            self._report = (self._line, 0)
+        elif line != TEXTURE_MESSAGE and not line.startswith(READ_REPORT):
+            self._in_head = False
+            return False
+        self._skipped += 1
+        return True
 
     def _take(self, line):
         index = self._index
@@ -114,6 +156,10 @@ class Trace:
             self.ball_z.append(v[3])
             self.camera_x.append(v[5])
             self.camera_z.append(v[7])
+            if len(self) == 1 and self._skipped:
+                print("%s: skipped %d line%s of start-up messages before the first record, on line %d"
+                      % (PROGRAM, self._skipped, "" if self._skipped == 1 else "s", self._skipped + 1),
+                      file=sys.stderr)
 
     def finish(self):
         """Raises TraceError when the input ended inside a line or a record, or held no record at all."""
@@ -121,10 +167,16 @@ class Trace:
             raise TraceError("line %d: the trace is cut short inside this line: expected %s, got %s and the "
                              "end of the input" % (self._line + 1, expected(self._index),
                                                    quoted(self._pending.decode("utf-8", errors="replace"))))
+        if self._report is not None:
+            raise TraceError("line %d: the trace is cut short inside the shader report begun on line %d: "
+                             "expected its closing line %s, got the end of the input"
+                             % (self._line + 1, self._report[0], quoted(REPORT_END)))
         if self._index != 0:
             raise TraceError("line %d: the trace is cut short inside the record begun on line %d: expected %s, "
                              "got the end of the input" % (self._line + 1, self._line + 1 - self._index,
                                                            expected(self._index)))
+        if len(self) == 0 and self._skipped:
+            raise TraceError("the trace holds start-up messages (%d lines) and no record" % self._skipped)
         if len(self) == 0:
             raise TraceError("the trace is empty")
 
@@ -407,12 +459,24 @@ def parse_arguments(argv):
                "  tools/plot_trace trace.txt              writes trace-height.png, trace-path.png here\n"
                "  tools/plot_trace --height h.png --path p.png < trace.txt\n"
                "  cd build && ./mazewalk | ../tools/plot_trace --live\n"
+               "                                          two windows, redrawn four times a second\n"
                "  cd build && ./mazewalk | ../tools/plot_trace --live --height h.png --path p.png\n"
+               "                                          no windows: rewrites the two files instead\n"
                "\n"
-               "A malformed, cut or empty trace is an error on one line of standard error, naming\n"
-               "the line, with exit status 1. With --live, a record still being written is drawn\n"
-               "once it is whole; input that ends inside a record is the same error as in a file.\n"
-               "In windows, closing both ends the tool; at the end of the input they stay open.")
+               "mazewalk itself needs a display: without one it prints \"failed to create window\"\n"
+               "(no line break) and ends with status 255, which this tool reports as a trace cut\n"
+               "short on line 1.\n"
+               "\n"
+               "The start-up messages the program may print before its first record (\"Failed to\n"
+               "load texture\", a shader's read, compile or link report with the driver's log lines)\n"
+               "are skipped, and how many lines that was is said once on standard error. Any other\n"
+               "line that is not part of a record, and a cut or empty trace, is an error on one line\n"
+               "of standard error, naming the line, with exit status 1.\n"
+               "\n"
+               "With --live, a record still being written is drawn once it is whole; input that ends\n"
+               "inside a record is the same error as in a file. In windows the tool runs until both\n"
+               "are closed: when the program ends (ESC) they stay open on the whole trace, and\n"
+               "closing one leaves the other following.")
     parser.add_argument("trace", nargs="?", metavar="TRACE",
                         help="the trace file; standard input when left out or '-'")
     parser.add_argument("--height", metavar="PNG",

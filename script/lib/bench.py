@@ -30,7 +30,8 @@ GL_SAMPLES_PASSED around one more frame of the view), writes build/sweep.md and 
 the heat map (tools/heatmap.cpp: each cell's slowest heading on two cores) to build/heatmap.png, or to
 --heatmap PATH. --quick ends with a sweep of a few cells, one round, so that path keeps working.
 
-usage: script/bench [--rounds N] [--seconds S] [--quick]
+usage: script/bench [--rounds N] [--seconds S] [--heatmap PATH]
+       script/bench --quick [--heatmap PATH]
        script/bench --sweep [--rounds N] [--heatmap PATH]
 """
 import argparse, math, os, platform, re, select, signal, statistics, subprocess, sys, tempfile, time
@@ -100,11 +101,12 @@ def run_program(env, cores, seconds):
 
 def run_companion(env, cores, mode, seconds):
     spawn_ns = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
-    out = subprocess.run(["taskset", "-c", cores, "./frame_bench", mode, str(seconds), str(spawn_ns)], cwd=BUILD,
-                         env=env, capture_output=True, text=True, timeout=120).stdout
-    m = re.search(r"fps=([\d.]+) startup_ms=([\d.]+)", out)
+    run = subprocess.run(["taskset", "-c", cores, "./frame_bench", mode, str(seconds), str(spawn_ns)], cwd=BUILD,
+                         env=env, capture_output=True, text=True, timeout=120)
+    m = re.search(r"fps=([\d.]+) startup_ms=([\d.]+)", run.stdout)
     if not m:
-        sys.exit("frame_bench %s printed nothing usable: %r" % (mode, out))
+        sys.exit("script/bench: frame_bench %s ended with status %d and printed %r, then %r"
+                 % (mode, run.returncode, run.stdout, run.stderr[-600:]))
     return float(m.group(1)), float(m.group(2))
 
 
@@ -317,12 +319,38 @@ def provenance(cores):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--rounds", type=int, default=None, help="5, or 3 with --sweep")
-    parser.add_argument("--seconds", type=float, default=3.0)
-    parser.add_argument("--quick", action="store_true", help="one short round and a count over two frames, to keep the benchmark working")
-    parser.add_argument("--sweep", action="store_true", help="the frame at every reachable cell and heading")
-    parser.add_argument("--heatmap", default=os.path.join(BUILD, "heatmap.png"), help="where --sweep draws its map")
+    parser = argparse.ArgumentParser(
+        prog="script/bench", formatter_class=argparse.RawDescriptionHelpFormatter,
+        description="Measures mazewalk on a private Xvfb at 800x600, on all cores and on two: the program's frame\n"
+                    "rate and start-up beside the companion's clear-only, scene and one-draw runs, the trace's\n"
+                    "flush, start-up step by step, and the instruction count of one steady frame (callgrind).\n"
+                    "Prints each table and writes them to build/bench.md. With --sweep, the frame at every\n"
+                    "reachable cell and heading instead.",
+        epilog="files written (each run overwrites them):\n"
+               "  script/bench            build/bench.md\n"
+               "  script/bench --sweep    build/sweep.md, build/sweep.tsv and the heat map\n"
+               "  script/bench --quick    all of these: build/bench.md, build/sweep.md, build/sweep.tsv\n"
+               "                          and the heat map of its short sweep\n"
+               "The heat map goes to build/heatmap.png unless --heatmap names another file; the README's\n"
+               "is docs/heatmap.png (script/bench --sweep --heatmap docs/heatmap.png).\n"
+               "--quick and --sweep together are refused (exit status 2).")
+    parser.add_argument("--rounds", type=int, default=None,
+                        help="rounds, interleaved so that the machine's load falls on every figure alike; the "
+                             "figures are medians over them (default: 5, or 3 with --sweep; --quick makes it 1)")
+    parser.add_argument("--seconds", type=float, default=3.0,
+                        help="seconds each timed run of the program and the companion lasts (default: 3; "
+                             "--quick makes it 1; --sweep times frames, not seconds, and does not use it)")
+    parser.add_argument("--quick", action="store_true",
+                        help="keeps the benchmark working, in under a minute: one round of 1 s (whatever "
+                             "--rounds and --seconds say), the instruction count over 2 frames instead of 8, "
+                             "then a sweep of 5 cells spread over the maze (one round, 1 warm-up and 2 timed "
+                             "frames a view) with its tables and heat map")
+    parser.add_argument("--sweep", action="store_true",
+                        help="the program's frame at the centre of every reachable open cell, looking along "
+                             "+x, -x, +z and -z (776 views; some 5 minutes)")
+    parser.add_argument("--heatmap", metavar="PNG", default=os.path.join(BUILD, "heatmap.png"),
+                        help="where the sweep (--sweep, or --quick's short one) draws its heat map (default: "
+                             "build/heatmap.png)")
     args = parser.parse_args()
     if args.quick and args.sweep:
         parser.error("--quick runs a short sweep itself; give one of --quick and --sweep")

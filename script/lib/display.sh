@@ -1,7 +1,9 @@
 # shellcheck shell=bash
 # Sourced by the scripts that need an X display of their own; bash.
 #   start_private_display   starts an Xvfb on a free display (it picks the number itself) with no TCP
-#                           listener, exports DISPLAY, and stops that server, and only it, on exit
+#                           listener, exports DISPLAY, and stops that server, and only it, on exit; like a
+#                           desktop session it exports a private, empty XDG_RUNTIME_DIR (mode 0700, removed
+#                           once the server has stopped) and no Wayland display
 #   wait_for_window PID     waits until the program PID has mapped its window and prints the window's id;
 #                           fails, saying why, when the program ends first or no window comes in 20 s
 #   frames_traced FILE      how many frames the trace in FILE holds (a record starts with "ball: ")
@@ -10,7 +12,12 @@
 
 start_private_display() {
   local fd_line pid_line
-  exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -noreset -nolisten tcp 2>/dev/null & echo "pid $!")
+  private_runtime_dir=$(mktemp -d "${TMPDIR:-/tmp}/mazewalk-runtime-XXXXXX")
+  export XDG_RUNTIME_DIR=$private_runtime_dir
+  unset WAYLAND_DISPLAY
+  # The server's own shell removes the runtime folder after it, whichever trap the caller sets to stop it.
+  exec {display_fd}< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -noreset -nolisten tcp 2>/dev/null & echo "pid $!"
+                       wait "$!"; rm -rf "$private_runtime_dir")
   read -r pid_line <&"$display_fd"
   private_xvfb_pid=${pid_line#pid }
   # shellcheck disable=SC2064  # the pid is fixed now

@@ -37,9 +37,9 @@ struct Resources {
     Ball ball;
 };
 
-// GLFW brought up, the 800x600 "testing open gl" window with its GL 3.3 core context made current, the
-// input callbacks installed and the cursor captured; null when no such window could be made. The GL entry
-// points are not loaded yet.
+// GLFW brought up (on X11 where an X server answers, else on Wayland where GLFW has it), the 800x600
+// "testing open gl" window with its GL 3.3 core context made current, the input callbacks installed and the
+// cursor captured; null when no such window could be made. The GL entry points are not loaded yet.
 GLFWwindow* createWindow();
 
 // The shader program, the quad and sphere meshes, both textures, the samplers on units 0 and 1, depth

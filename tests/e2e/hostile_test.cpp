@@ -58,7 +58,9 @@ std::vector<BadFile> badFiles() {
     return {
         {"MissingCrate", "container.jpg", Put::Missing, "", texture},
         {"EmptyFace", "awesomeface.png", Put::Bytes, "", texture},
-        {"TruncatedCrate", "container.jpg", Put::Bytes, crate.substr(0, 300), texture},
+        // Cut before its frame header, where every decoder version refuses it (stb 2.28 and newer decode a
+        // crate cut later in part).
+        {"TruncatedCrate", "container.jpg", Put::Bytes, crate.substr(0, jpegFrameHeaderOffset(crate)), texture},
         {"JpegNamedPng", "awesomeface.png", Put::Bytes, crate, {}},
         {"GrayFace", "awesomeface.png", Put::Bytes, encodePng(8, 6, 1, solidPixels(8, 6, {99})), {}},
         {"GrayAlphaCrate", "container.jpg", Put::Bytes, encodePng(6, 6, 2, solidPixels(6, 6, {99, 7})), {}},

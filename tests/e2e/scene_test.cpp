@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -118,7 +119,10 @@ TEST(Scene, OneFrameIsTheListedCalls) {
     TempDir root;
     placeAllAssets(root);
     const std::string trace = root.file("frames.trace");
-    ProgramRun run(server.display(), root, {{}, {"apitrace", "trace", "--output", trace}});
+    // Under GLFW 3.4 apitrace needs the preloaded help to see the calls at all; the run's own preloads stay.
+    std::string preload = MAZEWALK_GLX_THROUGH_LIBGL;
+    if (const char* others = std::getenv("LD_PRELOAD")) preload += std::string(":") + others;
+    ProgramRun run(server.display(), root, {{{"LD_PRELOAD", preload}}, {"apitrace", "trace", "--output", trace}});
     ASSERT_FALSE(run.waitForWindow().empty());
     ASSERT_TRUE(run.waitForFrames(5));
     EXPECT_EQ(run.quit(), 0);

@@ -54,6 +54,24 @@ TEST(Startup, WindowAppearsAndRunsUntilAskedToClose) {
     EXPECT_TRUE(wellFormed) << "nothing but whole trace blocks on standard output";
 }
 
+// A session with an X display and no runtime folder (su, a remote X session): the program takes the X
+// server without a look for a Wayland one, which would write about the missing folder on standard error.
+TEST(Startup, StandardErrorStaysCleanWithoutARuntimeFolder) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    placeAllAssets(root);
+    ProgramOptions options;
+    options.wrapper = {"env", "-u", "XDG_RUNTIME_DIR"};
+    ProgramRun run(server.display(), root, options);
+    ASSERT_FALSE(run.waitForWindow().empty());
+    ASSERT_TRUE(run.waitForFrames(20));
+    EXPECT_EQ(run.quit(), 0);
+    // Nothing about an error (a sanitizer build adds notes of its own, as in the bad-assets table).
+    const std::string errors = readFile(root.file("stderr.txt"));
+    EXPECT_EQ(errors.find("rror"), std::string::npos) << errors;
+}
+
 // A close request from the window system (the close button) ends the loop like ESC.
 TEST(Startup, WindowManagerCloseEndsWithStatus0) {
     Session s;

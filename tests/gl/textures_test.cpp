@@ -67,11 +67,19 @@ std::vector<unsigned char> rowsPicture(int channels) {
 
 enum class File { Real, Missing, Truncated, Rgb5x3Png, Rgb5x3Jpg, Gray5x3, GrayAlpha5x3, Rgba5x3 };
 
+// The repository's file cut short where every version of the decoder refuses it: the crate before its frame
+// header, so it never says its size (cut later, stb 2.28 and newer decode what is there: see the next
+// test); the face within its compressed image data, a stream that a PNG decoder must have whole.
+std::string truncated(const std::string& name) {
+    const std::string whole = readFile(assetPath(name));
+    return whole.substr(0, name == "container.jpg" ? jpegFrameHeaderOffset(whole) : 300);
+}
+
 void place(const TempDir& dir, const std::string& name, File file) {
     switch (file) {
     case File::Real: dir.copyAsset(name); break;
     case File::Missing: break;
-    case File::Truncated: dir.write(name, readFile(assetPath(name)).substr(0, 300)); break;
+    case File::Truncated: dir.write(name, truncated(name)); break;
     case File::Rgb5x3Png: dir.write(name, encodePng(5, 3, 3, rowsPicture(3))); break;
     case File::Rgb5x3Jpg: dir.write(name, encodeJpg(5, 3, 3, rowsPicture(3))); break;
     case File::Gray5x3: dir.write(name, encodePng(5, 3, 1, rowsPicture(1))); break;
@@ -141,6 +149,55 @@ INSTANTIATE_TEST_SUITE_P(
                       TextureCase{"SizeFromTheFace", File::Rgb5x3Png, File::Real, 0, 512, 384},
                       TextureCase{"SizeFromTheCrateWithoutAFace", File::Rgb5x3Png, File::Missing, 1, 5, 3}),
     [](const ::testing::TestParamInfo<TextureCase>& info) { return std::string(info.param.name); });
+
+// The crate cut off halfway, within its compressed picture, with no face: stb 2.27 (Debian 12) refuses it;
+// 2.28 and newer (Debian 13) decode the part that is there and fill the rest in. The program takes the
+// decoder's word either way. Refused: it is reported, samples black, and gives no size. Decoded: it is
+// uploaded as decoded, unreported, the size is its own, and the picture's top, which the half holds, is the
+// whole crate's.
+class TexturePartialFile : public GlTest {};
+
+TEST_F(TexturePartialFile, TheDecodersVerdictStands) {
+    const std::string whole = readFile(assetPath("container.jpg"));
+    const std::string half = whole.substr(0, whole.size() / 2);
+    int width = 0, height = 0, channels = 0;
+    ASSERT_EQ(stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(half.data()), static_cast<int>(half.size()),
+                                    &width, &height, &channels),
+              1)
+        << "the half has its frame header";
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(half.data()),
+                                            static_cast<int>(half.size()), &width, &height, &channels, 0);
+    const bool decodes = pixels != nullptr;
+    stbi_image_free(pixels);
+
+    TempDir wholeDir, halfDir;
+    wholeDir.copyAsset("container.jpg");
+    halfDir.write("container.jpg", half);
+    testing::internal::CaptureStdout();
+    const Textures reference = loadTextures(wholeDir.file("container.jpg").c_str(), wholeDir.file("none").c_str());
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    const Textures t = loadTextures(halfDir.file("container.jpg").c_str(), halfDir.file("awesomeface.png").c_str());
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    const Sampler sampler;
+    const Pixel top = sampler.sample(t.ContainerTexture, 0.5f, 0.95f);
+    if (decodes) {
+        EXPECT_EQ(out, "Failed to load texture\n") << "the face alone";
+        EXPECT_EQ(t.ImageWidth, 512);
+        EXPECT_EQ(t.ImageHeight, 384);
+        const Pixel expected = sampler.sample(reference.ContainerTexture, 0.5f, 0.95f);
+        EXPECT_NEAR(top.r, expected.r, 2);
+        EXPECT_NEAR(top.g, expected.g, 2);
+        EXPECT_NEAR(top.b, expected.b, 2);
+    } else {
+        EXPECT_EQ(out, "Failed to load texture\nFailed to load texture\n");
+        EXPECT_EQ(t.ImageWidth, 800) << "neither image gave a size";
+        EXPECT_EQ(t.ImageHeight, 600);
+        EXPECT_EQ(top.r + top.g + top.b, 0);
+    }
+    EXPECT_EQ(top.a, 255);
+}
 
 // Whatever the decoded channel count and row length, each texture holds the picture's pixels, bottom row
 // first, and samples opaque: v = 0 is the bottom of the picture.

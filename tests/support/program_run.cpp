@@ -65,6 +65,9 @@ ProgramRun::ProgramRun(const std::string& display, const TempDir& root, const Pr
     mkdir(run.c_str(), 0755);
     const std::string out = root_ + "/stdout.txt";
     const std::string err = root_ + "/stderr.txt";
+    // The session's private runtime folder, empty and the user's alone, as a desktop session gives one.
+    const std::string runtime = root_ + "/runtime";
+    mkdir(runtime.c_str(), 0700);
     pid_ = fork();
     if (pid_ == 0) {
         if (chdir(run.c_str()) != 0) _exit(126);
@@ -78,6 +81,8 @@ ProgramRun::ProgramRun(const std::string& display, const TempDir& root, const Pr
         } else {
             setenv("DISPLAY", display.c_str(), 1);
         }
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");  // the session offers its X display alone, unless a test says otherwise
         for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
         execvp(args[0], args.data());
         _exit(127);

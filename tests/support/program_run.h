@@ -32,7 +32,9 @@ struct ProgramOptions {
 };
 
 // The built program, run with root/run as its working directory, so root holds the files it reads as "../".
-// Standard output goes to root/stdout.txt. Display empty runs it with no DISPLAY at all.
+// Standard output goes to root/stdout.txt, standard error to root/stderr.txt. Display empty runs it with no
+// DISPLAY at all. Like a desktop session, it gets a private runtime folder, root/runtime (XDG_RUNTIME_DIR),
+// and no Wayland display.
 class ProgramRun {
 public:
     ProgramRun(const std::string& display, const TempDir& root, const ProgramOptions& options = {});

@@ -1,5 +1,6 @@
-"""tools/plot_trace: hand-written traces, the map's orientation, the height line of a long trace, and a real
-run of the built program followed live.
+"""tools/plot_trace: hand-written traces (with and without the program's start-up messages before them), the
+map's orientation, the height line of a long trace, and real runs of the built program: one followed live, one
+whose start-up reports broken files.
 
 Run by Debian's /usr/bin/python3 (matplotlib). The real run needs MAZEWALK_PROGRAM, the built mazewalk,
 which ctest passes; it starts its own Xvfb.
@@ -55,6 +56,18 @@ def record(ball=(1.0, -0.4, 1.0), camera=(1.0, 0.0, 1.0)):
 
 GOOD = record((1, 5, 1)) + record((1, 4.9, 1), (1.2, 0, 1.1))
 
+# Each start-up message the program can print before its first record, as it prints them: a shader file
+# not read, the three compile and link reports with the driver's log lines (Mesa's, one with a log of
+# several lines, one with an empty log, one whose log has no line break of its own), an image not decoded.
+SEPARATOR = b" -- --------------------------------------------------- -- \n"
+HEAD = (b"ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: basic_ios::clear: iostream error\n"
+        b"ERROR::SHADER_COMPILATION_ERROR of type: VERTEX\n"
+        b"0:1(1): error: syntax error, unexpected end of file\n0:2(1): error: no main\n\n" + SEPARATOR +
+        b"ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT\n\n" + SEPARATOR +
+        b"ERROR::PROGRAM_LINKING_ERROR of type: PROGRAM\n"
+        b"error: linking with uncompiled/unspecialized shader\n" + SEPARATOR +
+        b"Failed to load texture\n")
+
 
 def assert_complete_png(test, path, size=None):
     data = Path(path).read_bytes()
@@ -101,12 +114,51 @@ class HandWrittenTraces(unittest.TestCase):
         ("empty", b"", "plot_trace: the trace is empty"),
     ]
 
+    # (what, trace, what the tool says on standard error, its status). The start-up messages come before
+    # the first record only; record 1 begins on line 14, record 2 on line 22.
+    SKIPPED = "plot_trace: skipped 13 lines of start-up messages before the first record, on line 14\n"
+    START_UP_CASES = [
+        ("each start-up message, then the trace", HEAD + GOOD, SKIPPED, 0),
+        ("an image's message alone", b"Failed to load texture\n" + GOOD,
+         "plot_trace: skipped 1 line of start-up messages before the first record, on line 2\n", 0),
+        ("a stray line after them", HEAD + b"hello\n" + GOOD,
+         "plot_trace: line 14: expected 'ball: ', got 'hello'\n", 1),
+        ("a start-up message after the first record", HEAD + GOOD[:82] + b"Failed to load texture\n" + GOOD[82:],
+         SKIPPED + "plot_trace: line 22: expected 'ball: ', got 'Failed to load texture'\n", 1),
+        # Its log would be 12 records and a part (83 bytes each): line 100 takes it past 1024 bytes.
+        ("a report whose closing line never comes", b"ERROR::SHADER_COMPILATION_ERROR of type: VERTEX\n" +
+         record() * 20,
+         "plot_trace: line 100: the shader report begun on line 1 has more than 1023 characters of log without "
+         "its closing line ' -- --------------------------------------------------- -- '\n", 1),
+        ("a report cut short", HEAD[:HEAD.index(SEPARATOR)],
+         "plot_trace: line 6: the trace is cut short inside the shader report begun on line 2: expected its "
+         "closing line ' -- --------------------------------------------------- -- ', got the end of the "
+         "input\n", 1),
+        ("start-up messages and no record", HEAD,
+         "plot_trace: the trace holds start-up messages (13 lines) and no record\n", 1),
+    ]
+
     # The same trace read whole from a file, and followed on standard input in live mode (with output
     # files: no window), where the end of the input must be judged the same way.
     MODES = {
         "file": lambda trace_file: ([str(trace_file)], b""),
         "live": lambda trace_file: (["--live"], trace_file.read_bytes()),
     }
+
+    def test_start_up_messages_in_each_mode(self):
+        for mode, how in self.MODES.items():
+            for what, trace, said, status in self.START_UP_CASES:
+                with self.subTest(mode=mode, trace=what), tempfile.TemporaryDirectory() as folder:
+                    folder = Path(folder)
+                    trace_file = folder / "trace.txt"
+                    trace_file.write_bytes(trace)
+                    height, path = folder / "h.png", folder / "p.png"
+                    arguments, stdin = how(trace_file)
+                    result = run_tool(arguments + ["--height", str(height), "--path", str(path)], stdin)
+                    self.assertEqual((result.returncode, result.stderr.decode()), (status, said))
+                    if status == 0:
+                        assert_complete_png(self, height)
+                        assert_complete_png(self, path)
 
     def test_each_trace_in_each_mode(self):
         for mode, how in self.MODES.items():
@@ -308,7 +360,7 @@ def text_of(log):
 
 class RealRun(unittest.TestCase):
     """The built program's trace, piped into plot_trace --live and saved with tee, then plotted again from
-    the saved file."""
+    the saved file; and the trace of a run whose start-up reports broken files, plotted as it was written."""
 
     def setUp(self):
         self.program = os.environ.get("MAZEWALK_PROGRAM")
@@ -369,6 +421,38 @@ class RealRun(unittest.TestCase):
         self.assertEqual((from_file.returncode, from_file.stderr), (0, b""))
         assert_complete_png(self, self.folder / "h.png", (640, 360))
         assert_complete_png(self, self.folder / "p.png", (520, 520))
+
+    def test_the_start_up_messages_of_a_real_run(self):
+        # A vertex shader that is not there and a face that does not decode: the read report, the three
+        # reports of the empty sources with the driver's own log lines, and the image's message.
+        (self.folder / "vertexshader.vs").unlink()
+        (self.folder / "awesomeface.png").write_bytes(b"not an image\n")
+        saved = self.folder / "trace.txt"
+        environment = dict(os.environ, DISPLAY=self.xvfb.display)
+        with open(saved, "wb") as out, open(self.folder / "mazewalk.err", "w+b") as program_errors:
+            program = subprocess.Popen([self.program], cwd=self.folder / "run", env=environment, stdout=out,
+                                       stderr=program_errors)
+            self.addCleanup(end, program)
+            deadline = time.monotonic() + 90
+            while saved.read_bytes().count(b"ball: \n") < 3:
+                self.assertIsNone(program.poll(), "mazewalk ended: %s" % text_of(program_errors))
+                self.assertLess(time.monotonic(), deadline, "no frames traced")
+                time.sleep(0.02)  # the program writes the file: polling it is all there is to wait on
+            program.send_signal(signal.SIGTERM)
+            self.assertEqual(program.wait(timeout=60), -signal.SIGTERM)
+        trace = saved.read_bytes()
+        head = trace[:trace.index(b"ball: \n")]
+        for message in (b"ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: ", b"of type: VERTEX\n",
+                        b"of type: FRAGMENT\n", b"of type: PROGRAM\n", b"Failed to load texture\n"):
+            self.assertIn(message, head)
+
+        result = run_tool([str(saved), "--height", str(self.folder / "h.png"), "--path",
+                           str(self.folder / "p.png")])
+        skipped = head.count(b"\n")
+        self.assertEqual((result.returncode, result.stderr.decode()),
+                         (0, "plot_trace: skipped %d lines of start-up messages before the first record, on "
+                             "line %d\n" % (skipped, skipped + 1)))
+        assert_complete_png(self, self.folder / "h.png", (640, 360))
 
 
 if __name__ == "__main__":
