@@ -145,16 +145,21 @@ class HandWrittenTraces(unittest.TestCase):
         "live": lambda trace_file: (["--live"], trace_file.read_bytes()),
     }
 
+    @staticmethod
+    def plot_in_mode(how, trace, folder):
+        """The tool on `trace` in one of MODES, drawing into `folder`: its result and the two pictures' paths."""
+        trace_file = folder / "trace.txt"
+        trace_file.write_bytes(trace)
+        height, path = folder / "h.png", folder / "p.png"
+        arguments, stdin = how(trace_file)
+        return run_tool(arguments + ["--height", str(height), "--path", str(path)], stdin), height, path
+
     def test_start_up_messages_in_each_mode(self):
         for mode, how in self.MODES.items():
             for what, trace, said, status in self.START_UP_CASES:
-                with self.subTest(mode=mode, trace=what), tempfile.TemporaryDirectory() as folder:
-                    folder = Path(folder)
-                    trace_file = folder / "trace.txt"
-                    trace_file.write_bytes(trace)
-                    height, path = folder / "h.png", folder / "p.png"
-                    arguments, stdin = how(trace_file)
-                    result = run_tool(arguments + ["--height", str(height), "--path", str(path)], stdin)
+                with self.subTest(mode=mode, trace=what), tempfile.TemporaryDirectory() as name:
+                    folder = Path(name)
+                    result, height, path = self.plot_in_mode(how, trace, folder)
                     self.assertEqual((result.returncode, result.stderr.decode()), (status, said))
                     if status == 0:
                         assert_complete_png(self, height)
@@ -163,13 +168,9 @@ class HandWrittenTraces(unittest.TestCase):
     def test_each_trace_in_each_mode(self):
         for mode, how in self.MODES.items():
             for what, trace, error in self.CASES:
-                with self.subTest(mode=mode, trace=what), tempfile.TemporaryDirectory() as folder:
-                    folder = Path(folder)
-                    trace_file = folder / "trace.txt"
-                    trace_file.write_bytes(trace)
-                    height, path = folder / "h.png", folder / "p.png"
-                    arguments, stdin = how(trace_file)
-                    result = run_tool(arguments + ["--height", str(height), "--path", str(path)], stdin)
+                with self.subTest(mode=mode, trace=what), tempfile.TemporaryDirectory() as name:
+                    folder = Path(name)
+                    result, height, path = self.plot_in_mode(how, trace, folder)
                     if error is None:
                         self.assertEqual((result.returncode, result.stderr), (0, b""))
                         assert_complete_png(self, height)
