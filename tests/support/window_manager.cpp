@@ -33,7 +33,8 @@ bool wmReady(const std::string& display) {
 // with nothing more coming. A slow start (a loaded machine's first run) makes that stretch long enough to
 // catch the window. So openbox counts as up only once its event loop has answered a request:
 // _NET_REQUEST_FRAME_EXTENTS for a window of our own, which it answers by setting _NET_FRAME_EXTENTS on it.
-// A request sent too early waits like the map, so one is sent every 50 ms until one is answered.
+// A request sent too early waits like the map, so one is sent every 50 ms until one is answered; a later one
+// wakes the loop.
 bool eventLoopAnswers(const std::string& display, Clock::time_point deadline) {
     Display* x = XOpenDisplay(display.c_str());
     if (x == nullptr) return false;
@@ -47,20 +48,26 @@ bool eventLoopAnswers(const std::string& display, Clock::time_point deadline) {
     request.xclient.window = probe;
     request.xclient.message_type = XInternAtom(x, "_NET_REQUEST_FRAME_EXTENTS", False);
     request.xclient.format = 32;
-    bool answered = false;
-    while (!answered && Clock::now() < deadline) {
-        XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
-        XFlush(x);
+    // openbox answers each request by managing the window for a moment (it sets its allowed actions and
+    // visible name too). While requests are still being answered, `xdotool search` was seen to return at once
+    // with nothing, so once one is answered no more are sent, and the rest are waited for.
+    int sent = 0, answered = 0;
+    while ((answered == 0 || answered < sent) && Clock::now() < deadline) {
+        if (answered == 0) {
+            XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+            XFlush(x);
+            ++sent;
+        }
         sleepSeconds(0.05);  // how long a request may take to be answered before the next is sent
-        while (!answered && XPending(x) > 0) {
+        while (XPending(x) > 0) {
             XEvent e;
             XNextEvent(x, &e);
-            answered = e.type == PropertyNotify && e.xproperty.atom == extents;
+            if (e.type == PropertyNotify && e.xproperty.atom == extents) ++answered;
         }
     }
     XDestroyWindow(x, probe);
     XCloseDisplay(x);
-    return answered;
+    return answered > 0 && answered == sent;
 }
 
 }  // namespace
