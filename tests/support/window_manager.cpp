@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -23,6 +25,49 @@ bool wmReady(const std::string& display) {
     // openbox sets the check window before the list of supported hints: wait for the list.
     const CommandResult supported = runCommand({"xprop", "-root", "_NET_SUPPORTED"}, display);
     return supported.output.find("_NET_WM_STATE_ABOVE") != std::string::npos;
+}
+
+// openbox writes both of those while it starts, before it has loaded its theme and entered its event loop,
+// and what reaches it in that stretch waits unhandled until something else reaches it after the loop has
+// started: a window mapped then stays unmapped, and GLFW waits in glfwCreateWindow for it to become visible,
+// with nothing more coming. A slow start (a loaded machine's first run) makes that stretch long enough to
+// catch the window. So openbox counts as up only once its event loop has answered a request:
+// _NET_REQUEST_FRAME_EXTENTS for a window of our own, which it answers by setting _NET_FRAME_EXTENTS on it.
+// A request sent too early waits like the map, so one is sent every 50 ms until one is answered; a later one
+// wakes the loop.
+bool eventLoopAnswers(const std::string& display, Clock::time_point deadline) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) return false;
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    const Window probe = XCreateWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, CopyFromParent, InputOnly,
+                                       CopyFromParent, CWEventMask, &attributes);
+    const Atom extents = XInternAtom(x, "_NET_FRAME_EXTENTS", False);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = probe;
+    request.xclient.message_type = XInternAtom(x, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    // openbox answers each request by managing the window for a moment (it sets its allowed actions and
+    // visible name too). While requests are still being answered, `xdotool search` was seen to return at once
+    // with nothing, so once one is answered no more are sent, and the rest are waited for.
+    int sent = 0, answered = 0;
+    while ((answered == 0 || answered < sent) && Clock::now() < deadline) {
+        if (answered == 0) {
+            XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+            XFlush(x);
+            ++sent;
+        }
+        sleepSeconds(0.05);  // how long a request may take to be answered before the next is sent
+        while (XPending(x) > 0) {
+            XEvent e;
+            XNextEvent(x, &e);
+            if (e.type == PropertyNotify && e.xproperty.atom == extents) ++answered;
+        }
+    }
+    XDestroyWindow(x, probe);
+    XCloseDisplay(x);
+    return answered > 0 && answered == sent;
 }
 
 }  // namespace
@@ -51,7 +96,7 @@ WindowManager::WindowManager(const std::string& display, double timeoutSeconds) 
             return;
         }
         if (wmReady(display)) {
-            up_ = true;
+            up_ = eventLoopAnswers(display, deadline);
             return;
         }
         sleepSeconds(0.05);

@@ -18,8 +18,9 @@ public:
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
-    // True once it has taken the screen: it still runs and its root window lists _NET_WM_STATE_ABOVE among
-    // the hints it supports. A client must not start before that, since GLFW reads that list once, at init.
+    // True once it has taken the screen and manages new windows: its root window lists _NET_WM_STATE_ABOVE
+    // among the hints it supports (GLFW reads that list once, at init), and its event loop has answered a
+    // request (a window mapped before that waits, unmanaged). A client must not start before that.
     bool up() const { return up_; }
     // What it printed, for a failure message.
     std::string log() const;
