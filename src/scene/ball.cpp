@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,7 +54,11 @@ long long cuttableStart(std::FILE* out, std::FILE* report) {
     const int reportFd = fileno(report);
     if (reportFd >= 0 && fstat(reportFd, &other) == 0 && other.st_dev == file.st_dev && other.st_ino == file.st_ino)
         return -1;
-    return lseek(fd, 0, SEEK_CUR);
+    // Opened for appending (a shell's >>), the offset stays where it was, 0, until the first write puts it at
+    // the file's end: the trace starts at the end.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags == -1) return -1;
+    return lseek(fd, 0, (flags & O_APPEND) != 0 ? SEEK_END : SEEK_CUR);
 }
 
 // Cuts off what reached the file of a record that could not be written whole, up to `length` bytes, so that
@@ -63,6 +68,9 @@ void cutBack(const TraceOutput& trace, long length) {
     const int fd = fileno(trace.out);
     const off_t reached = lseek(fd, 0, SEEK_CUR);
     if (reached < trace.wholeEnd || reached - trace.wholeEnd >= length) return;
+    // Past the program's own last write, the file holds someone else's: it is not cut.
+    struct stat file {};
+    if (fstat(fd, &file) != 0 || file.st_size != reached) return;
     // A writer sharing the descriptor (a shell's group around the program) goes on from the cut, not
     // past it with a hole.
     const off_t cut = static_cast<off_t>(trace.wholeEnd);
@@ -73,15 +81,18 @@ void cutBack(const TraceOutput& trace, long length) {
 
 void traceFrame(TraceOutput& trace, const Ball& ball, const Camera& viewer) {
     if (trace.failed) return;
+    // errno is put back on every path: a stdio call that succeeds may still leave it set (the stream's first
+    // write asks whether it is a terminal), and Xlib's report of a lost display reads whatever errno holds.
+    const int errnoBefore = errno;
     if (!trace.started) {
         trace.started = true;
         std::fflush(trace.out);  // start-up messages still buffered go first, and are not the trace's
         trace.wholeEnd = cuttableStart(trace.out, trace.report);
     }
-    const int errnoBefore = errno;
     const TraceWrite record = writeTrace(trace.out, ball, viewer);
     if (record.whole) {
         if (trace.wholeEnd >= 0) trace.wholeEnd += record.length;
+        errno = errnoBefore;
         return;
     }
     const int reason = errno;
@@ -91,7 +102,7 @@ void traceFrame(TraceOutput& trace, const Ball& ball, const Camera& viewer) {
     cutBack(trace, record.length);
     std::fprintf(trace.report, "mazewalk: the trace could not be written: %s\n", std::strerror(reason));
     // The failure is reported here. Left in errno, it would be taken for the cause of whatever fails next:
-    // Xlib's report of a lost display reads errno, and gave "No space left on device" for it.
+    // Xlib's report of a lost display gave "No space left on device" for it.
     errno = errnoBefore;
 }
 

@@ -157,17 +157,19 @@ TEST(TraceOutput, AFailedRecordIsReportedOnceAndTheFileEndsOnAWholeRecord) {
     struct Case {
         const char* name;
         std::string old;      // in the file before the program opens it, which then appends
+        bool shellAppend;     // opened as a shell's >> does: O_APPEND, the offset left at 0 until a write
         std::string startUp;  // written into the stream, unflushed, before the first frame
         long limit;           // bytes the file may reach
         int wholeRecords;     // what it keeps
     };
     const std::string text = "Failed to load texture\n";
     const Case cases[] = {
-        {"limit inside a record", "", "", 3 * L + 40, 3},
-        {"limit at a record's end", "", "", 3 * L, 3},
-        {"limit inside the first record", "", "", 20, 0},
-        {"start-up text before the trace", "", text, static_cast<long>(text.size()) + 2 * L + 5, 2},
-        {"appended to an older run", "old run\n", "", 8 + L + 1, 1},
+        {"limit inside a record", "", false, "", 3 * L + 40, 3},
+        {"limit at a record's end", "", false, "", 3 * L, 3},
+        {"limit inside the first record", "", false, "", 20, 0},
+        {"start-up text before the trace", "", false, text, static_cast<long>(text.size()) + 2 * L + 5, 2},
+        {"appended to an older run", "old run\n", false, "", 8 + L + 1, 1},
+        {"appended to by the shell (>>)", "old run\n", true, "", 8 + 2 * L + 1, 2},
     };
     for (const Case& k : cases) {
         char name[] = "/tmp/mazewalk-trace-XXXXXX";
@@ -175,7 +177,8 @@ TEST(TraceOutput, AFailedRecordIsReportedOnceAndTheFileEndsOnAWholeRecord) {
         ASSERT_GE(fd, 0);
         ASSERT_EQ(write(fd, k.old.data(), k.old.size()), static_cast<ssize_t>(k.old.size()));
         close(fd);
-        std::FILE* out = std::fopen(name, k.old.empty() ? "w" : "a");
+        std::FILE* out = k.shellAppend ? fdopen(open(name, O_WRONLY | O_APPEND), "a")
+                                       : std::fopen(name, k.old.empty() ? "w" : "a");
         char* reported = nullptr;
         std::size_t reportedSize = 0;
         std::FILE* report = open_memstream(&reported, &reportedSize);
