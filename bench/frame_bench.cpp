@@ -71,6 +71,7 @@
 #include "map_picture.h"
 #include "render/textures.h"
 #include "scene/ball.h"
+#include "scene/trace.h"
 #include "scene/scene.h"
 #include "scene/world_pass.h"
 #include "shell/shell.h"

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the operating systems the program runs on do differently for it: the process around the walk (its
+// standard streams, how it is asked to end from outside the window) and the trace's file. One source file
+// per platform implements this; the rest of the program names no platform.
+
+#include <cstdio>
+
+// Run first in main: the standard streams made fit to carry the trace.
+void prepareStandardStreams();
+
+// From here on, a request to end that comes from outside the window (a signal, say) is noted, not obeyed at
+// once: the frame loop ends at the end of the frame that sees it, with the trace whole.
+void catchEndingRequests();
+
+// The request noted since catchEndingRequests, or 0 when none came.
+int endingRequest();
+
+// Ends the process for `request` as the platform's programs end on it (after GLFW has been terminated).
+// Returns only where the platform has no such way; the caller then returns its own status.
+void endFor(int request);
+
+// Where the trace starts in out's file, when that file can be cut back to a whole record: a regular file
+// that report does not also write. -1 otherwise.
+long long traceFileStart(std::FILE* out, std::FILE* report);
+
+// Cuts off what reached out's file of a record of `length` bytes that could not be written whole, so that
+// the file ends at wholeEnd, the end of the last whole record. Anything that cannot be this record's own
+// part is left alone.
+void cutTraceFile(std::FILE* out, long long wholeEnd, long length);
+
+// Drops what stream still buffers, so that it is not written later (at exit, say).
+void dropBuffered(std::FILE* stream);
