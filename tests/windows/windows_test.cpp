@@ -230,6 +230,67 @@ TEST(Windows, CtrlCEndsTheWalkWithTheTraceWhole) {
     EXPECT_TRUE(wellFormed);
 }
 
+// Waits until the window shows the start view (the picture is the program's: the screenshots are the
+// polling interval); whether it did.
+bool waitForStartView(const ProgramRun& run, double timeoutSeconds = 60.0) {
+    const Picture reference = loadPicture(std::string(MAZEWALK_SOURCE_DIR) + "/docs/start_view.png");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    do {
+        const Picture shot = loadPicture(run.screenshot("start_view"));
+        if (shot.width == reference.width && shot.height == reference.height &&
+            comparePictures(shot, reference).farShare < 0.001)
+            return true;
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+// The installer, run silently, puts the zip's folder under Program Files and a shortcut in the Start menu
+// that starts the walk in the program's own folder (so it finds its files: the start view); the
+// uninstaller removes them again.
+TEST(Windows, InstallerItsShortcutAndItsUninstaller) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    const std::string drive = std::string(MAZEWALK_WINE_PREFIX) + "/drive_c";
+    const std::string installed = drive + "/Program Files/mazewalk";
+    const std::string shortcut = "ProgramData/Microsoft/Windows/Start Menu/Programs/mazewalk.lnk";
+    ASSERT_EQ(runCommand({"wine", MAZEWALK_WINDOWS_INSTALLER, "/S"}, server.display()).status, 0);
+    for (const std::string& name : kAssetNames) EXPECT_TRUE(std::filesystem::exists(installed + "/" + name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(installed + "/bin/mazewalk.exe"));
+    ASSERT_TRUE(std::filesystem::exists(drive + "/" + shortcut));
+
+    ProgramOptions options;
+    options.wrapper = {"wine", "start"};  // which opens the shortcut, starts the walk and ends
+    std::string windowsPath = "C:\\" + shortcut;
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+    options.executable = windowsPath;
+    runCommand({"xdotool", "mousemove", "640", "512"}, server.display());
+    {
+        ProgramRun run(server.display(), root, options);
+        ASSERT_FALSE(run.waitForWindow(60.0).empty());
+        EXPECT_TRUE(waitForStartView(run)) << "not the start view: the shortcut's folder is not the program's";
+        // The walk is no child of this test's to wait for: its window's end is its end.
+        run.keyDown("Escape");
+        const auto closed = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (runCommand({"xdotool", "search", "--onlyvisible", "--name", "^testing open gl$"}, server.display())
+                       .status == 0 &&
+               std::chrono::steady_clock::now() < closed) {
+        }
+        run.keyUp("Escape");
+    }
+    // Every Wine process of the prefix has ended once its server has: the program's file is no longer in
+    // use, and may be removed.
+    runCommand({"wineserver", "--wait"}, "");
+
+    // NSIS's uninstaller runs from a copy of itself, which removes the folder after the original has ended.
+    ASSERT_EQ(runCommand({"wine", installed + "/uninstall.exe", "/S"}, server.display()).status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::filesystem::exists(installed) && std::chrono::steady_clock::now() < deadline)
+        sleepSeconds(0.1);  // polling interval
+    EXPECT_FALSE(std::filesystem::exists(installed));
+    EXPECT_FALSE(std::filesystem::exists(drive + "/" + shortcut));
+}
+
 struct Unwritable {
     const char* name;
     std::string script;
