@@ -28,11 +28,21 @@ const std::string kReport = "mazewalk: the trace could not be written: ";
 // Wine hands a Linux parent its low byte.
 constexpr int kControlCExitLowByte = 0x3A;
 
-// Wine as the tier runs it, for every process a test starts: the tier's prefix and temporary folder, no
-// debug lines (else Wine writes that wine32 is missing), and none of the helpers that would write menus into
-// the home folder or offer to download .NET and Gecko. Each test's own wineserver, and every Wine process
-// still running under the prefix with it, is ended after the test, so the next test's programs start on
-// their own display.
+// Wine itself, as a shell command. Wine 10 (Debian 13's) aborts at start ("free(): invalid pointer") whenever
+// TMPDIR is set, whatever it names, so Wine goes without it; its programs have a temporary folder of their
+// own in the prefix.
+const std::string kWine = "env -u TMPDIR wine";
+// A Wine command (wine, wineserver) as argv, likewise.
+std::vector<std::string> withoutTmpdir(std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"env", "-u", "TMPDIR"});
+    return argv;
+}
+
+// Wine as the tier runs it, for every process a test starts: the tier's prefix, no debug lines (else Wine
+// writes that wine32 is missing), and none of the helpers that would write menus into the home folder or
+// offer to download .NET and Gecko. The test's own folders go in the tier's temporary folder. Each test's
+// wineserver, and every Wine process still running under the prefix with it, is ended after the test, so
+// the next test's programs start on their own display.
 class WineEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -41,9 +51,9 @@ public:
         setenv("WINEDEBUG", "-all", 1);
         setenv("WINEDLLOVERRIDES", "mscoree,mshtml,winemenubuilder.exe=d", 1);
     }
-    void TearDown() override { runCommand({"wineserver", "-k"}, ""); }
+    void TearDown() override { runCommand(withoutTmpdir({"wineserver", "-k"}), ""); }
 };
-const ::testing::Environment* const kWine = ::testing::AddGlobalTestEnvironment(new WineEnvironment);
+const ::testing::Environment* const kWineEnvironment = ::testing::AddGlobalTestEnvironment(new WineEnvironment);
 
 // The zip unpacked into root: the four files in root/NAME, the program in root/NAME/bin.
 void unpackZip(const TempDir& root) {
@@ -70,7 +80,7 @@ struct WineSession {
     std::unique_ptr<ProgramRun> run;
 
     explicit WineSession(void (*change)(const TempDir&) = nullptr, const std::string& folder = kProgramFolder,
-                         const std::string& script = "exec wine \"$0\"") {
+                         const std::string& script = "exec " + kWine + " \"$0\"") {
         if (server.display().empty()) return;
         unpackZip(root);
         if (change) change(root);
@@ -254,13 +264,13 @@ TEST(Windows, InstallerItsShortcutAndItsUninstaller) {
     const std::string drive = std::string(MAZEWALK_WINE_PREFIX) + "/drive_c";
     const std::string installed = drive + "/Program Files/mazewalk";
     const std::string shortcut = "ProgramData/Microsoft/Windows/Start Menu/Programs/mazewalk.lnk";
-    ASSERT_EQ(runCommand({"wine", MAZEWALK_WINDOWS_INSTALLER, "/S"}, server.display()).status, 0);
+    ASSERT_EQ(runCommand(withoutTmpdir({"wine", MAZEWALK_WINDOWS_INSTALLER, "/S"}), server.display()).status, 0);
     for (const std::string& name : kAssetNames) EXPECT_TRUE(std::filesystem::exists(installed + "/" + name)) << name;
     EXPECT_TRUE(std::filesystem::exists(installed + "/bin/mazewalk.exe"));
     ASSERT_TRUE(std::filesystem::exists(drive + "/" + shortcut));
 
     ProgramOptions options;
-    options.wrapper = {"wine", "start"};  // which opens the shortcut, starts the walk and ends
+    options.wrapper = withoutTmpdir({"wine", "start"});  // which opens the shortcut, starts the walk and ends
     std::string windowsPath = "C:\\" + shortcut;
     std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
     options.executable = windowsPath;
@@ -280,10 +290,10 @@ TEST(Windows, InstallerItsShortcutAndItsUninstaller) {
     }
     // Every Wine process of the prefix has ended once its server has: the program's file is no longer in
     // use, and may be removed.
-    runCommand({"wineserver", "--wait"}, "");
+    runCommand(withoutTmpdir({"wineserver", "--wait"}), "");
 
     // NSIS's uninstaller runs from a copy of itself, which removes the folder after the original has ended.
-    ASSERT_EQ(runCommand({"wine", installed + "/uninstall.exe", "/S"}, server.display()).status, 0);
+    ASSERT_EQ(runCommand(withoutTmpdir({"wine", installed + "/uninstall.exe", "/S"}), server.display()).status, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::filesystem::exists(installed) && std::chrono::steady_clock::now() < deadline)
         sleepSeconds(0.1);  // polling interval
@@ -313,7 +323,7 @@ TEST_P(UnwritableWindowsTrace, ReportedOnceAndItEndsWith1) {
     const Unwritable& c = GetParam();
     // The wineserver is started first, outside the script's limits: a server under the file-size limit could
     // not write the prefix's registry back.
-    ASSERT_EQ(runCommand({"wineserver", "-p"}, "").status, 0);
+    ASSERT_EQ(runCommand(withoutTmpdir({"wineserver", "-p"}), "").status, 0);
     WineSession s(nullptr, kProgramFolder, c.script);
     ASSERT_TRUE(s.run);
     ProgramRun& run = *s.run;
@@ -348,24 +358,25 @@ TEST_P(UnwritableWindowsTrace, ReportedOnceAndItEndsWith1) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, UnwritableWindowsTrace,
-    ::testing::Values(Unwritable{"FullDevice", "exec wine \"$0\" >/dev/full", "No space left on device", false, ""},
+    ::testing::Values(Unwritable{"FullDevice", "exec " + kWine + " \"$0\" >/dev/full", "No space left on device",
+                                 false, ""},
                       // cmd's > and >> (Wine's cmd), as a Windows user keeps a trace: the program's standard
                       // output is a Windows file handle. (A descriptor Wine takes over from Linux cannot be
                       // cut: Wine refuses SetEndOfFile on it.) SIGXFSZ ignored, so that the write past the
                       // limit fails; bash's ulimit -f counts KiB. The program's folder is root/NAME/bin.
                       Unwritable{"FileSizeLimitThroughCmd",
                                  "trap '' XFSZ; ulimit -f " + std::to_string(kFileSizeLimit / 1024) +
-                                     "; exec wine cmd /c \"mazewalk.exe > ..\\..\\stdout.txt\"",
+                                     "; exec " + kWine + " cmd /c \"mazewalk.exe > ..\\..\\stdout.txt\"",
                                  nullptr, true, ""},
                       Unwritable{"FileSizeLimitAppendedByCmd",
                                  "printf 'an older line\\n' >../../stdout.txt; trap '' XFSZ; ulimit -f " +
                                      std::to_string(kFileSizeLimit / 1024) +
-                                     "; exec wine cmd /c \"mazewalk.exe >> ..\\..\\stdout.txt\"",
+                                     "; exec " + kWine + " cmd /c \"mazewalk.exe >> ..\\..\\stdout.txt\"",
                                  nullptr, true, "an older line\n"},
                       // Wine ignores SIGPIPE itself: the write into the pipe fails. Wine's C library gives
                       // the failure as EINVAL, so its reason is not asked for.
                       Unwritable{"ReaderGone",
-                                 "wine \"$0\" | head -c 20000 >/dev/null; exit \"${PIPESTATUS[0]}\"", nullptr,
+                                 kWine + " \"$0\" | head -c 20000 >/dev/null; exit \"${PIPESTATUS[0]}\"", nullptr,
                                  false, ""}),
     [](const ::testing::TestParamInfo<Unwritable>& info) { return std::string(info.param.name); });
 
