@@ -8,11 +8,12 @@
 
 namespace {
 
-// A standard handle that is missing (a program started detached from any console, or with its handles not
-// given) has nothing behind it: writes to it fail.
-bool standardHandleMissing(DWORD which) {
-    const HANDLE handle = GetStdHandle(which);
-    return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+// A standard stream with no handle behind it (a program started detached from any console, or with its
+// handles not given), as the C library sees it: it takes a missing handle, or one of no type it knows, for
+// none, and every write to the stream then fails.
+bool standardStreamMissing(std::FILE* stream) {
+    const intptr_t handle = _get_osfhandle(_fileno(stream));
+    return handle == -1 || handle == -2;  // msvcrt's and the UCRT's "no handle"
 }
 
 }  // namespace
@@ -26,8 +27,8 @@ bool standardHandleMissing(DWORD which) {
 // the outcome: a program given no standard output writes its trace nowhere and succeeds, as it does on Linux
 // with /dev/null, rather than failing on a write no one could read. So a missing handle gets NUL.
 void prepareStandardStreams() {
-    if (standardHandleMissing(STD_OUTPUT_HANDLE)) std::freopen("NUL", "wb", stdout);
-    if (standardHandleMissing(STD_ERROR_HANDLE)) std::freopen("NUL", "wb", stderr);
+    if (standardStreamMissing(stdout)) std::freopen("NUL", "wb", stdout);
+    if (standardStreamMissing(stderr)) std::freopen("NUL", "wb", stderr);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 }
