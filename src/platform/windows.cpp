@@ -104,16 +104,18 @@ long long sizeOf(HANDLE file) {
 
 }  // namespace
 
-// A disk file (not a console, a pipe or NUL) that standard error does not share. The trace starts where the
-// handle stands: a shell's > starts it at 0, cmd's >> at the file's end. A handle opened for appending alone
-// leaves its position behind the file's end; cutTraceFile then finds the file longer than the program's
-// own writes and cuts nothing.
+// A disk file (not a console, a pipe or NUL) that standard error does not share, with the handle at the
+// file's end, where the trace then starts: cmd's > leaves it at 0 of an empty file, cmd's >> at the end of
+// what the file held. A handle anywhere else may be one whose writes go to the end wherever it stands (opened
+// for appending, by Windows or by a parent's C library) or one that overwrites from there; Windows does not
+// say which, so such a file is not cut.
 long long traceFileStart(std::FILE* out, std::FILE* report) {
     const HANDLE file = handleOf(out);
     if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK) return -1;
     const HANDLE other = handleOf(report);
     if (other != INVALID_HANDLE_VALUE && GetFileType(other) == FILE_TYPE_DISK && sameFile(file, other)) return -1;
-    return positionOf(file);
+    const long long start = positionOf(file);
+    return start >= 0 && start == sizeOf(file) ? start : -1;
 }
 
 void cutTraceFile(std::FILE* out, long long wholeEnd, long length) {
