@@ -1,0 +1,53 @@
+# The page around the program (script/web): the program as mazewalk.js and mazewalk.wasm, the page that
+# starts it, the four files it reads (its shaders made for WebGL 2), and the licences of what it is made of.
+# The page fetches the four files itself before the program starts, so a missing or broken one on the site
+# reaches the program as a missing or broken file, as on the desktop.
+set(MAZEWALK_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page and its files are put")
+set_target_properties(mazewalk PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MAZEWALK_SITE_DIR})
+target_link_options(mazewalk PRIVATE
+  # main's return (no WebGL 2) and the walk's end (ESC) flush what the program printed and tell the page.
+  -sEXIT_RUNTIME=1
+  -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web
+  # The page writes the fetched files into the program's file system before main runs.
+  -sEXPORTED_RUNTIME_METHODS=FS)
+
+# Debian's stb.pc names the machine's libstb, where stb_image comes compiled; the page compiles the same
+# header's implementation in instead, and keeps only the header folder of stb.pc.
+set_target_properties(PkgConfig::STB PROPERTIES INTERFACE_LINK_LIBRARIES "" INTERFACE_LINK_OPTIONS ""
+                                                 INTERFACE_LINK_DIRECTORIES "")
+add_library(stb_image STATIC web/stb_image.c)
+target_link_libraries(stb_image PUBLIC PkgConfig::STB)
+target_link_libraries(mazewalk_core PUBLIC stb_image)
+
+set(site_files)
+function(mazewalk_site_copy from to)
+  add_custom_command(OUTPUT ${MAZEWALK_SITE_DIR}/${to}
+    COMMAND ${CMAKE_COMMAND} -E copy ${from} ${MAZEWALK_SITE_DIR}/${to}
+    DEPENDS ${from} VERBATIM)
+  set(site_files ${site_files} ${MAZEWALK_SITE_DIR}/${to} PARENT_SCOPE)
+endfunction()
+
+foreach(stage_file IN ITEMS "vertex vertexshader.vs" "fragment fragmentshader.glsl")
+  separate_arguments(stage_file)
+  list(GET stage_file 0 stage)
+  list(GET stage_file 1 file)
+  add_custom_command(OUTPUT ${MAZEWALK_SITE_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${file} -DOUT=${MAZEWALK_SITE_DIR}/${file} -DSTAGE=${stage}
+            -P ${PROJECT_SOURCE_DIR}/web/webgl2_shader.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/${file} ${PROJECT_SOURCE_DIR}/web/webgl2_shader.cmake VERBATIM)
+  list(APPEND site_files ${MAZEWALK_SITE_DIR}/${file})
+endforeach()
+
+mazewalk_site_copy(${PROJECT_SOURCE_DIR}/web/index.html index.html)
+mazewalk_site_copy(${PROJECT_SOURCE_DIR}/web/page.js page.js)
+mazewalk_site_copy(${PROJECT_SOURCE_DIR}/container.jpg container.jpg)
+mazewalk_site_copy(${PROJECT_SOURCE_DIR}/awesomeface.png awesomeface.png)
+# The licences: the program's, and those of what the build links into it, as the Debian packages it was
+# built from give them: emscripten's (its runtime and its system libraries: musl, libc++, libc++abi,
+# compiler-rt, dlmalloc, and the GLFW port's headers), stb_image's, glm's and the glad generator's.
+mazewalk_site_copy(${PROJECT_SOURCE_DIR}/LICENSE licenses/mazewalk.txt)
+foreach(package IN ITEMS emscripten libstb-dev libglm-dev python3-glad)
+  mazewalk_site_copy(/usr/share/doc/${package}/copyright licenses/${package}.txt)
+endforeach()
+add_custom_target(site ALL DEPENDS ${site_files})
