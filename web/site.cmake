@@ -12,14 +12,6 @@ target_link_options(mazewalk PRIVATE
   # The page writes the fetched files into the program's file system before main runs.
   -sEXPORTED_RUNTIME_METHODS=FS)
 
-# Debian's stb.pc names the machine's libstb, where stb_image comes compiled; the page compiles the same
-# header's implementation in instead, and keeps only the header folder of stb.pc.
-set_target_properties(PkgConfig::STB PROPERTIES INTERFACE_LINK_LIBRARIES "" INTERFACE_LINK_OPTIONS ""
-                                                 INTERFACE_LINK_DIRECTORIES "")
-add_library(stb_image STATIC web/stb_image.c)
-target_link_libraries(stb_image PUBLIC PkgConfig::STB)
-target_link_libraries(mazewalk_core PUBLIC stb_image)
-
 set(site_files)
 function(mazewalk_site_copy from to)
   add_custom_command(OUTPUT ${MAZEWALK_SITE_DIR}/${to}
