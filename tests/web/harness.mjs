@@ -54,17 +54,18 @@ export async function launch(nodeModules, { rasterizer = 'swiftshader', extra = 
   });
 }
 
-// The page at url (index.html?console), with every console line collected in page.lines as it comes, and a
+// The page at url (index.html?console), in a browser or a context of one, with every console line collected in page.lines as it comes, and a
 // wait for the line that matches: waitLine(regex, from) resolves with its index.
-export async function openPage(browser, url) {
-  const page = await browser.newPage({ viewport: { width: 1000, height: 900 } });
+export async function openPage(context, url) {
+  const page = await context.newPage();
   const lines = [];
   const waiters = [];
   page.on('console', (message) => {
     lines.push(message.text());
     for (const w of waiters.slice()) w();
   });
-  page.on('pageerror', (error) => lines.push('pageerror: ' + error.message));
+  page.errors = [];  // the page's uncaught errors (the pointer lock the program asks for before a click)
+  page.on('pageerror', (error) => page.errors.push(error.message));
   page.lines = lines;
   page.waitLine = (pattern, from = 0, timeoutMs = 60000) => new Promise((resolve, reject) => {
     let seen = from;
