@@ -164,7 +164,7 @@
       }],
     };
     const script = document.createElement('script');
-    script.src = 'mazewalk.js';
+    script.src = window.mazewalkProgram || 'mazewalk.js';  // the benchmark's companion, where it sets one
     document.body.appendChild(script);
   }
 

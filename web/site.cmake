@@ -43,3 +43,14 @@ foreach(package IN ITEMS emscripten libstb-dev libglm-dev python3-glad)
   mazewalk_site_copy(/usr/share/doc/${package}/copyright licenses/${package}.txt)
 endforeach()
 add_custom_target(site ALL DEPENDS ${site_files})
+
+# The benchmark's page (script/bench --web): the same program with bench_page.cpp's entry, built only when
+# asked for, beside the site rather than in it.
+add_executable(mazewalk_bench_page EXCLUDE_FROM_ALL src/main.cpp web/bench_page.cpp)
+target_include_directories(mazewalk_bench_page PRIVATE bench)
+target_link_libraries(mazewalk_bench_page PRIVATE mazewalk_gl)
+get_target_property(mazewalk_page_options mazewalk LINK_OPTIONS)
+target_link_options(mazewalk_bench_page PRIVATE ${mazewalk_page_options} -sEXPORTED_RUNTIME_METHODS=FS,ccall)
+set_target_properties(mazewalk_bench_page PROPERTIES OUTPUT_NAME mazewalk-bench
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-page)
+mazewalk_warnings(mazewalk_bench_page)

@@ -28,10 +28,9 @@ function expect(condition, message) {
 
 // The program's constants the checks are stated in (camera.cpp, physics.cpp, ball.h).
 const kWalkSpeed = 5;        // units per second
-const kBallGravity = -9.81;  // units per second squared
 const kBallStart = { y: 5, v: 1 };
-const kBallRest = -0.4;      // floor plus radius
-const kJumpPeak = 8 * 8 / (2 * 20);  // JumpSpeed² / (2 |Gravity|): 1.6 units
+const kJumpSpeed = 8;       // units per second
+const kJumpGravity = -20;   // units per second squared
 const kSensitivity = 0.1;    // degrees per pixel of mouse motion
 const kBackground = [51, 77, 77];  // the clear colour (0.2, 0.3, 0.3)
 
@@ -98,25 +97,6 @@ async function downloadTrace(page) {
   return readFileSync(await download.path(), 'latin1');
 }
 
-// Each frame's seconds, read back from the ball's free fall in the same records (the frame's dt moves the
-// ball as it moves the eye): from the start, velocity v and height y, a frame's rise is (v + g dt) dt. Only
-// frames before the ball first reaches the floor can be read so.
-function frameSecondsFromBall(recs) {
-  let { y, v } = kBallStart;
-  const out = [];
-  for (const r of recs) {
-    if (r.ball[1] <= kBallRest + 1e-4) break;
-    const dy = r.ball[1] - y;
-    const root = Math.sqrt(v * v + 4 * kBallGravity * dy);
-    const dt = Math.min(...[(-v + root) / (2 * kBallGravity), (-v - root) / (2 * kBallGravity)].filter((t) => t > 0));
-    if (!Number.isFinite(dt)) break;
-    out.push(dt);
-    v += kBallGravity * dt;
-    y = r.ball[1];
-  }
-  return out;
-}
-
 async function session(fn, { extra = [], files = {}, init } = {}) {
   const server = await serve(site, files);
   const browser = await launch(env('MAZEWALK_NODE_MODULES'), { rasterizer, extra });
@@ -141,7 +121,8 @@ const cases = {
       expect(await page.title() === 'mazewalk', 'the title is ' + await page.title());
       expect(/W.*A.*S.*D.*SPACE.*H.*F.*ESC/s.test(await page.locator('#controls').textContent()), 'no controls line');
       await releasePointer(page);
-      expect(await page.locator('#click').isVisible(), '"click to walk" is not shown without the pointer');
+      const hint = await page.locator('#click').waitFor({ state: 'visible', timeout: 5000 }).then(() => true, () => false);
+      expect(hint, '"click to walk" is not shown without the pointer');
       expect(await page.locator('#click').textContent() === 'click to walk', 'the hint reads otherwise');
       const box = await page.locator('#canvas').boundingBox();
       expect(box.width === 800 && box.height === 600, 'the canvas is ' + box.width + 'x' + box.height);
@@ -181,26 +162,27 @@ const cases = {
     });
   },
 
-  // W held: the eye walks along -z at 5 units a second of the program's own frame time, which the ball's free
-  // fall in the same records gives back.
+  // W held: the eye walks along -z at 5 units a second of the program's own frame time. A frame's record is
+  // written within the frame, microseconds after the frame's time stamp, so the page's clock as each record
+  // arrives (its console.log, stamped by the test) times the frames as the program's clock does.
   async HeldWWalksFiveUnitsASecond() {
     await session(async (page) => {
-      await page.waitLine(/^camera: $/);
-      const recs = await holdKey(page, 'w', 20);
-      const seconds = frameSecondsFromBall(recs);
-      let walked = 0;
-      for (let i = 1; i < seconds.length; ++i) {
-        const dz = recs[i].camera[2] - recs[i - 1].camera[2];
-        if (dz === 0) continue;
-        walked += 1;
-        expect(Math.abs(recs[i].camera[0] - 1) < 1e-6, 'the walk left x = 1: ' + recs[i].camera);
-        expect(Math.abs(-dz / seconds[i] - kWalkSpeed) < 0.01,
-               'frame ' + i + ' walked ' + (-dz) + ' units in ' + seconds[i] + ' s');
-      }
-      expect(walked >= 3, 'only ' + walked + ' frames walked while the ball was still falling (of ' +
-             seconds.length + ' readable frames)');
-      console.log(walked + ' frames walked at 5 units a second within 0.01');
-    });
+      await waitRecords(page, 2);
+      await holdKey(page, 'w', 30);
+      const stamped = await page.evaluate(() => window.mazewalkStamped);
+      const lines = stamped.map(([text]) => text);
+      const recs = records(lines).map((r) => ({ ...r, at: stamped[r.at][1] / 1000 }));
+      const moving = recs.filter((r, k) => k > 0 && r.camera[2] !== recs[k - 1].camera[2]);
+      expect(moving.length >= 20, 'only ' + moving.length + ' frames walked');
+      for (const r of moving) expect(Math.abs(r.camera[0] - 1) < 1e-6, 'the walk left x = 1: ' + r.camera);
+      // From the end of the first frame that walked to the end of the last: the frames between walked whole.
+      const a = moving[0], b = moving[moving.length - 1];
+      const speed = -(b.camera[2] - a.camera[2]) / (b.at - a.at);
+      console.log('walked at ' + speed + ' units a second over ' + (moving.length - 1) + ' frames');
+      expect(Math.abs(speed - kWalkSpeed) < 0.01, 'walked at ' + speed + ' units a second');
+    }, { init: `window.mazewalkStamped = [];
+                { const log = console.log;
+                  console.log = (...a) => { window.mazewalkStamped.push([String(a[0]), performance.now()]); log(...a); }; }` });
   },
 
   // A click gives the page the pointer; then 200 pixels of motion to the right turn the walk 20 degrees.
@@ -213,7 +195,9 @@ const cases = {
       await page.mouse.move(x, y);
       await page.mouse.click(x, y);
       await page.waitForFunction(() => document.pointerLockElement === document.getElementById('canvas'));
-      expect(!(await page.locator('#click').isVisible()), '"click to walk" still shown with the pointer locked');
+      // The page hears of the lock in an event of its own, just after the lock itself.
+      const hidden = await page.locator('#click').waitFor({ state: 'hidden', timeout: 5000 }).then(() => true, () => false);
+      expect(hidden, '"click to walk" still shown with the pointer locked');
       await waitRecords(page, 2);
       for (let i = 1; i <= 10; ++i) {
         await page.mouse.move(x + 20 * i, y);
@@ -255,20 +239,45 @@ const cases = {
     });
   },
 
-  // SPACE: the eye rises to about JumpSpeed² / 2|g| = 1.6 units and lands at 0.
+  // SPACE: the eye leaves the ground at JumpSpeed (8 units a second), rises and falls under Gravity (-20) and
+  // lands at 0, frame by frame in the program's own frame time: W is held all along, so each frame's walk of
+  // 5 units a second gives its seconds. A key is polled, not counted, so each frame that sees SPACE starts
+  // the jump again; which frames saw it is read back too (a new start or not, whichever the next height fits).
   async SpaceJumps() {
     await session(async (page) => {
       await waitRecords(page, 2);
       const from = records(page.lines).length;
+      await page.keyboard.down('w');
+      await waitRecords(page, 3);
       await holdKey(page, ' ', 1);
-      let recs = await waitRecords(page, 10);
-      while (recs[recs.length - 1].camera[1] > 0 || recs.length - from < 10) recs = await waitRecords(page, 5);
-      const heights = recs.slice(from).map((r) => r.camera[1]);
-      const peak = Math.max(...heights);
-      // A key is polled, not counted: each frame that sees SPACE starts the jump again, so a press held over
-      // two frames rises a frame's worth higher.
-      expect(peak > kJumpPeak - 0.15 && peak < kJumpPeak + 0.4, 'the jump peaked at ' + peak);
-      expect(heights[heights.length - 1] === 0, 'the eye did not land');
+      let recs = await waitRecords(page, 5);
+      while (recs[recs.length - 1].camera[1] > 0) recs = await waitRecords(page, 5);
+      recs = await holdKey(page, 'w', 1);
+      const walked = recs.slice(from).filter((r, k, all) => k > 0 && r.camera[2] !== all[k - 1].camera[2]);
+      const frames = recs.slice(recs.indexOf(walked[0]) - 1, recs.indexOf(walked[walked.length - 1]) + 1);
+      let y = 0, v = 0, onGround = true, starts = 0, peak = 0;
+      const step = (dt, vNow, ground) => {
+        let vy = vNow, yy = y;
+        if (!ground) vy = kJumpGravity * dt + vy;
+        yy = yy + vy * dt;
+        return yy <= 0 ? { y: 0, v: 0, ground: true } : { y: yy, v: vy, ground };
+      };
+      for (let k = 1; k < frames.length; ++k) {
+        const dt = -(frames[k].camera[2] - frames[k - 1].camera[2]) / kWalkSpeed;
+        const went = step(dt, v, onGround);
+        const restarted = step(dt, kJumpSpeed, false);  // SPACE seen in the frame before
+        const actual = frames[k].camera[1];
+        let next;
+        if (Math.abs(went.y - actual) < 1e-3) next = went;
+        else if (Math.abs(restarted.y - actual) < 1e-3) { next = restarted; starts += 1; }
+        else throw new Failure('frame ' + k + ' of the jump has the eye at ' + actual + ', not ' + went.y +
+                               ' (going on) or ' + restarted.y + ' (starting again), in ' + dt + ' s');
+        ({ y, v, ground: onGround } = next);
+        peak = Math.max(peak, y);
+      }
+      expect(starts >= 1, 'SPACE started no jump');
+      expect(peak > 1.3 && y === 0 && onGround, 'the jump peaked at ' + peak + ' and ended at ' + y);
+      console.log('the jump: started in ' + starts + ' frame(s), peaked at ' + peak + ', landed');
     });
   },
 
