@@ -17,7 +17,9 @@ void drawBall(const SceneResources& resources, const Ball& ball, const glm::mat4
     const glm::mat4 model = glm::translate(glm::mat4(1.0f), ball.Position);
     resources.shader.setMat4("mvp", (projection * view) * model);
     bindMesh(resources.sphere.VertexArray, resources.sphere.Wire);
-    if (!resources.sphere.Indices.empty()) drawMesh(static_cast<int>(resources.sphere.Indices.size()), resources.sphere.Wire);
+    if (!resources.sphere.Indices.empty()) {
+        drawMesh(static_cast<int>(resources.sphere.Indices.size()), resources.sphere.Wire);
+    }
 }
 
 void drawScene(const SceneResources& resources, const Ball& ball, const Camera& viewer,

@@ -56,8 +56,11 @@ async function holdKey(page, key, frames) {
 // Headless chromium may grant the pointer lock the program asks for at start-up without the click a browser
 // on a desktop waits for: it is let go first where a test needs the page without it.
 async function releasePointer(page) {
-  await page.evaluate(() => document.exitPointerLock());
-  await page.waitForFunction(() => document.pointerLockElement === null);
+  // Let go again at every poll: a grant may still be on its way.
+  await page.waitForFunction(() => {
+    document.exitPointerLock();
+    return document.pointerLockElement === null;
+  });
 }
 
 async function canvasShot(page, name) {
@@ -120,13 +123,13 @@ const cases = {
     await session(async (page) => {
       expect(await page.title() === 'mazewalk', 'the title is ' + await page.title());
       expect(/W.*A.*S.*D.*SPACE.*H.*F.*ESC/s.test(await page.locator('#controls').textContent()), 'no controls line');
+      const recs = await waitRecords(page, 30);
       await releasePointer(page);
       const hint = await page.locator('#click').waitFor({ state: 'visible', timeout: 5000 }).then(() => true, () => false);
       expect(hint, '"click to walk" is not shown without the pointer');
       expect(await page.locator('#click').textContent() === 'click to walk', 'the hint reads otherwise');
       const box = await page.locator('#canvas').boundingBox();
       expect(box.width === 800 && box.height === 600, 'the canvas is ' + box.width + 'x' + box.height);
-      const recs = await waitRecords(page, 30);
       expect(recs[0].camera.join() === '1,0,1', 'the first record has the camera at ' + recs[0].camera);
       expect(recs[0].ball[0] === 1 && recs[0].ball[2] === 1 && recs[0].ball[1] < kBallStart.y + 0.06,
              'the first record has the ball at ' + recs[0].ball);
