@@ -79,7 +79,7 @@ def main():
     lines = ["`%s`, measured %s on %s (%s, %d cores), Debian's %s headless; %d round(s) of %g s a figure after "
              "1 s, medians over the rounds. The views: the start view, and the desktop sweep's ten slowest on two "
              "cores (build/sweep.tsv)."
-             % (" ".join(["script/bench"] + sys.argv[1:]), time.strftime("%Y-%m-%d"), cpu_model(), platform.machine(),
+             % (" ".join(["script/bench", "--web"] + sys.argv[1:]), time.strftime("%Y-%m-%d"), cpu_model(), platform.machine(),
                 os.cpu_count(), chromium_version(), args.rounds, args.seconds),
              "",
              "| rasterizer | cores | empty WebGL 2 page fps | start view fps | start view / empty | slowest view fps | "

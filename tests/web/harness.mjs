@@ -43,7 +43,7 @@ export const kRasterizers = {
 };
 
 export async function launch(nodeModules, { rasterizer = 'swiftshader', extra = [], executable } = {}) {
-  const require = createRequire(path.join(nodeModules, 'index.js'));
+  const require = createRequire(path.join(path.resolve(nodeModules), 'index.js'));
   const { chromium } = require('playwright-core');
   return chromium.launch({
     executablePath: executable || process.env.MAZEWALK_CHROMIUM || '/usr/bin/chromium',
