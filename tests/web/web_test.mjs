@@ -314,6 +314,58 @@ const cases = {
     });
   },
 
+  // Turned to look along +x (900 pixels of motion: 90 degrees), the corridor's right-hand side is the face's
+  // walls: filled, some of the picture (2% measured) is the face image's commonest opaque colour (its rim); in
+  // wire-frame the nearest face quad (cell (2, 2), its side at z = 1.5, x 1.5 to 2.5) shows its diagonal
+  // from (700, 600) to (500, 200), where the start view's projection (aspect 4:3, 90 degrees) puts it.
+  async TheFaceWallsShowTheFace() {
+    await session(async (page, browser) => {
+      await waitRecords(page, 2);
+      await releasePointer(page);
+      const box = await page.locator('#canvas').boundingBox();
+      const x = box.x + 10, y = box.y + 300;
+      await page.mouse.move(x, y);
+      await page.mouse.click(x, y);
+      await page.waitForFunction(() => document.pointerLockElement === document.getElementById('canvas'));
+      await waitRecords(page, 2);
+      for (let i = 1; i <= 45; ++i) {
+        await page.mouse.move(x + 20 * i, y);
+        await waitRecords(page, 1);
+      }
+      await waitRecords(page, 2);
+      const face = await pixels(browser, path.join(site, 'awesomeface.png'));
+      const counts = new Map();
+      for (let k = 0; k < face.rgba.length; k += 4) {
+        if (face.rgba[k + 3] !== 255) continue;  // the browser's decode keeps no colour where alpha is 0
+        const key = face.rgba.slice(k, k + 3).join();
+        counts.set(key, (counts.get(key) || 0) + 1);
+      }
+      const common = [...counts.entries()].sort((a, b) => b[1] - a[1])[0][0].split(',').map(Number);
+      const filled = await pixels(browser, await canvasShot(page, 'facing-x'));
+      let near = 0;
+      for (let k = 0; k < filled.rgba.length; k += 4) {
+        near += [0, 1, 2].every((c) => Math.abs(filled.rgba[k + c] - common[c]) <= 12);
+      }
+      const share = near / (filled.width * filled.height);
+      console.log('the face\'s colour ' + common + ' covers ' + share + ' of the view along +x');
+      expect(share > 0.01, 'the face\'s colour ' + common + ' covers ' + share + ' of the view along +x');
+
+      await holdKey(page, 'h', 2);
+      const wire = await pixels(browser, await canvasShot(page, 'facing-x-wire'));
+      const at = (px, py) => wire.rgba.slice((py * wire.width + px) * 4, (py * wire.width + px) * 4 + 3);
+      const isBackground = (p) => p.every((c, k) => Math.abs(c - kBackground[k]) <= 2);
+      let onDiagonal = 0, samples = 0;
+      for (let t = 0.05; t <= 0.95; t += 0.02) {
+        samples += 1;
+        const px = Math.round(700 - 200 * t), py = Math.round(600 - 400 * t);
+        let line = false;
+        for (let d = -2; d <= 2 && !line; ++d) line = !isBackground(at(px + d, py)) || !isBackground(at(px, py + d));
+        onDiagonal += line;
+      }
+      expect(onDiagonal === samples, 'the face quad\'s diagonal is drawn at ' + onDiagonal + ' of ' + samples + ' points');
+    });
+  },
+
   // ESC ends the walk as it ends the desktop program: no frame after it, exit status 0, the pointer let go,
   // and the page says so and offers the trace and a new walk.
   async EscEndsTheWalk() {
