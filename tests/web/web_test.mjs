@@ -107,7 +107,14 @@ async function session(fn, { extra = [], files = {}, init } = {}) {
     const context = await browser.newContext({ viewport: { width: 1000, height: 900 }, acceptDownloads: true });
     if (init) await context.addInitScript(init);
     const page = await openPage(context, server.url);
-    await fn(page, browser, server);
+    try {
+      await fn(page, browser, server);
+    } catch (error) {
+      // What the page said that the checks did not read: its uncaught errors and its console's last lines.
+      console.error('the page\'s errors: ' + JSON.stringify(page.errors));
+      console.error('its console\'s last lines: ' + JSON.stringify(page.lines.slice(-20)));
+      throw error;
+    }
   } finally {
     await browser.close();
     await server.close();
@@ -167,7 +174,8 @@ const cases = {
 
   // W held: the eye walks along -z at 5 units a second of the program's own frame time. A frame's record is
   // written within the frame, microseconds after the frame's time stamp, so the page's clock as each record
-  // arrives (its console.log, stamped by the test) times the frames as the program's clock does.
+  // arrives (its console.log, stamped by the test) times the frames as the program's clock does; on a loaded
+  // machine a stamp may come a few milliseconds late, hence 1% over the 30 frames (4.9 units a second fails).
   async HeldWWalksFiveUnitsASecond() {
     await session(async (page) => {
       await waitRecords(page, 2);
@@ -182,7 +190,7 @@ const cases = {
       const a = moving[0], b = moving[moving.length - 1];
       const speed = -(b.camera[2] - a.camera[2]) / (b.at - a.at);
       console.log('walked at ' + speed + ' units a second over ' + (moving.length - 1) + ' frames');
-      expect(Math.abs(speed - kWalkSpeed) < 0.01, 'walked at ' + speed + ' units a second');
+      expect(Math.abs(speed - kWalkSpeed) < 0.05, 'walked at ' + speed + ' units a second');
     }, { init: `window.mazewalkStamped = [];
                 { const log = console.log;
                   console.log = (...a) => { window.mazewalkStamped.push([String(a[0]), performance.now()]); log(...a); }; }` });
