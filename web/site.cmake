@@ -8,6 +8,11 @@ target_link_options(mazewalk PRIVATE
   # main's return (no WebGL 2) and the walk's end (ESC) flush what the program printed and tell the page.
   -sEXIT_RUNTIME=1
   -sALLOW_MEMORY_GROWTH=1
+  # The stack the desktop's threads have room to spare in: the shader reader alone keeps a 64 KiB buffer
+  # there. Emscripten 3.1.69's default stack is 64 KiB in all, and overflowing it silently overwrites the
+  # data below it (the C++ streams: the next std::cout traps); 3.1.6's default, 5 MiB, on both. The setting
+  # was renamed in 3.1.27.
+  $<IF:$<VERSION_LESS:${EMSCRIPTEN_VERSION},3.1.27>,-sTOTAL_STACK=5242880,-sSTACK_SIZE=5242880>
   -sENVIRONMENT=web
   # The page writes the fetched files into the program's file system before main runs.
   -sEXPORTED_RUNTIME_METHODS=FS)
