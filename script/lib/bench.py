@@ -33,6 +33,7 @@ the heat map (tools/heatmap.cpp: each cell's slowest heading on two cores) to bu
 usage: script/bench [--rounds N] [--seconds S] [--heatmap PATH]
        script/bench --quick [--heatmap PATH]
        script/bench --sweep [--rounds N] [--heatmap PATH]
+       script/bench --web [--rounds N] [--seconds S] [--quick]   (the page: script/bench --web --help)
 """
 import argparse, math, os, platform, re, select, signal, statistics, subprocess, sys, tempfile, time
 
@@ -360,7 +361,9 @@ def main():
         args.rounds, args.seconds = 1, 1.0
     args.heatmap = os.path.abspath(args.heatmap)
     if "MAZEWALK_PRIVATE_DISPLAY" not in os.environ:
-        # Build (script/bench has set up), then run again on a private display that the shared helper starts and stops.
+        # Set up and build (the arguments are read: --help and a wrong one install and build nothing), then run
+        # again on a private display that the shared helper starts and stops.
+        subprocess.run([os.path.join(ROOT, "script", "bootstrap"), "bench"], check=True)
         subprocess.run([os.path.join(ROOT, "script", "build"), "--program"], check=True)
         wrapper = os.path.join(ROOT, "script", "lib", "with-display")
         os.execv(wrapper, [wrapper, sys.executable, os.path.abspath(__file__)] + sys.argv[1:])

@@ -52,6 +52,8 @@ def main():
     args = parser.parse_args()
     if args.quick:
         args.rounds, args.seconds = 1, 1.0
+    # Set up once the arguments are read: --help and a wrong one install and build nothing.
+    subprocess.run([os.path.join(ROOT, "script", "bootstrap"), "bench", "web"], check=True)
     views = slowest_views(2 if args.quick else 10)
     subprocess.run([os.path.join(ROOT, "script/web")], check=True, stdout=subprocess.DEVNULL)
     env = dict(os.environ, NODE_PATH="/usr/share/nodejs")

@@ -1,5 +1,9 @@
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,12 +13,16 @@
 
 namespace {
 
+// The program installed under prefix, as `cmake --install` puts it.
+CommandResult installInto(const TempDir& prefix) {
+    return runCommand({MAZEWALK_CMAKE, "--install", MAZEWALK_BINARY_DIR, "--prefix", prefix.path()}, "");
+}
+
 // An installed copy, started through its launcher from a folder that holds none of its files, finds them:
 // it draws and traces with no start-up message and quits with ESC. Its desktop entry validates.
 TEST(Install, LauncherStartsAnInstalledCopyFromAnyFolder) {
     TempDir prefix;
-    const CommandResult installed =
-        runCommand({MAZEWALK_CMAKE, "--install", MAZEWALK_BINARY_DIR, "--prefix", prefix.path()}, "");
+    const CommandResult installed = installInto(prefix);
     ASSERT_EQ(installed.status, 0) << installed.output;
     for (const char* file : {"bin/mazewalk", "lib/mazewalk/bin/mazewalk", "lib/mazewalk/vertexshader.vs",
                              "lib/mazewalk/fragmentshader.glsl", "lib/mazewalk/container.jpg",
@@ -45,6 +53,109 @@ TEST(Install, LauncherStartsAnInstalledCopyFromAnyFolder) {
     EXPECT_EQ(run.quit(), 0);
     const std::string out = run.output();
     EXPECT_EQ(out.rfind("ball: \n", 0), 0u) << "no start-up message: " << out.substr(0, 200);
+}
+
+// The installed desktop entry's Exec line as the desktop splits it into words (blanks between them, double
+// quotes around one, a backslash before a character inside them), run as a menu runs it: the first word found
+// on PATH, the rest its arguments.
+ProgramOptions menuStart(const TempDir& prefix, const std::string& stand_ins) {
+    const std::string entry = readFile(prefix.file("share/applications/org.example.mazewalk.desktop"));
+    const auto at = entry.find("\nExec=") + 6;
+    const std::string line = entry.substr(at, entry.find('\n', at) - at);
+    std::vector<std::string> words;
+    bool quoted = false, inWord = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == ' ' && !quoted) {
+            inWord = false;
+            continue;
+        }
+        if (!inWord) words.emplace_back();
+        inWord = true;
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == '\\' && quoted && i + 1 < line.size()) {
+            words.back() += line[++i];
+        } else {
+            words.back() += c;
+        }
+    }
+    ProgramOptions options;
+    options.wrapper.assign(words.begin(), words.end() - 1);
+    options.executable = words.back();
+    options.environment = {{"PATH", stand_ins + ":" + prefix.file("bin") + ":" + std::getenv("PATH")}};
+    return options;
+}
+
+// A notify-send that records what it was asked to show (one argument a line) and exits with the status given:
+// 0 as a desktop's notification service, 1 as a session without one.
+void writeNotifier(const TempDir& stand_ins, int status) {
+    const std::string path = stand_ins.write(
+        "notify-send", "#!/bin/sh\nprintf '%s\\n' \"$@\" >>'" + stand_ins.file("notified") + "'\nexit " +
+                           std::to_string(status) + "\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+// Started from the menu, an installed copy that cannot open its window says why where the desktop shows it:
+// with no display at all, and on a display whose driver offers no OpenGL 3.3 core context. Through the
+// notification service when there is one, else in a window of its own on the display; in the session's log
+// (standard error) either way. The trace never reaches the session's log, and a start that works shows
+// nothing more.
+TEST(Install, AMenuStartThatCannotOpenItsWindowSaysWhy) {
+    TempDir prefix;
+    const CommandResult installed = installInto(prefix);
+    ASSERT_EQ(installed.status, 0) << installed.output;
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    const std::string reason = "mazewalk could not open its window";
+    struct Case {
+        const char* name;
+        bool display;
+        bool gl33;
+        bool notificationService;
+    };
+    const Case cases[] = {
+        {"no display at all", false, true, true},
+        {"a driver without GL 3.3 core", true, false, true},
+        {"a driver without GL 3.3 core, no notification service", true, false, false},
+        {"a start that works", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir stand_ins, root;
+        writeNotifier(stand_ins, c.notificationService ? 0 : 1);
+        ProgramOptions options = menuStart(prefix, stand_ins.path());
+        if (!c.gl33) options.environment.push_back({"MESA_GL_VERSION_OVERRIDE", "3.2"});
+        ProgramRun run(c.display ? server.display() : "", root, options);
+        if (c.gl33 && c.display) {
+            ASSERT_FALSE(run.waitForWindow().empty());
+            EXPECT_EQ(run.quit(), 0);
+            EXPECT_EQ(readFile(stand_ins.file("notified")), "");
+        } else if (!c.notificationService) {
+            // The dialog's window, named after the program, as zenity, kdialog and xmessage name it.
+            const CommandResult dialog = runCommand(
+                {"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^mazewalk$"},
+                server.display());
+            ASSERT_EQ(dialog.status, 0) << "no dialog on the display";
+            std::istringstream ids(dialog.output);
+            std::string window;
+            ids >> window;
+            runCommand({"xdotool", "windowkill", window}, server.display());
+            EXPECT_EQ(run.wait(), 255);
+        } else {
+            EXPECT_EQ(run.wait(), 255);
+            const std::string shown = readFile(stand_ins.file("notified"));
+            EXPECT_NE(shown.find(reason + "\n"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("\"failed to create window\""), std::string::npos) << shown;
+        }
+        EXPECT_EQ(run.output(), "") << "the session's log gets no trace";
+        const std::string errors = readFile(root.file("stderr.txt"));
+        if (c.gl33 && c.display) {
+            EXPECT_EQ(errors, "");
+        } else {
+            EXPECT_NE(errors.find(reason), std::string::npos) << errors;
+        }
+    }
 }
 
 }  // namespace
