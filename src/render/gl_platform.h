@@ -24,11 +24,11 @@ WireFrame createWireFrame(const void* vertices, std::size_t vertexBytes, std::si
 // F (false) and H (true). Desktop GL: the polygon mode of both faces, GL_FILL or GL_LINE.
 void setWireFrame(bool on);
 
-// A mesh's vertex array bound for the draws that follow, and one draw of indexCount of its triangle indices
-// from firstIndex on: their triangles, or in wire-frame their edges. Desktop GL: glBindVertexArray and
-// glDrawElements of GL_TRIANGLES, whatever the polygon mode (the GL applies that itself).
+// A mesh's vertex array bound for the draws that follow, and one draw of its indexCount triangle indices:
+// its triangles, or in wire-frame their edges. Desktop GL: glBindVertexArray and glDrawElements of
+// GL_TRIANGLES, whatever the polygon mode (the GL applies that itself).
 void bindMesh(unsigned int vertexArray, const WireFrame& wire);
-void drawMesh(int indexCount, const WireFrame& wire, int firstIndex = 0);
+void drawMesh(int indexCount, const WireFrame& wire);
 
 // The internal format of a texture store that takes pixels of pixelFormat (GL_RGB or GL_RGBA).
 unsigned int textureStoreFormat(unsigned int pixelFormat);

@@ -13,10 +13,7 @@ void setWireFrame(bool on) { glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_
 
 void bindMesh(unsigned int vertexArray, const WireFrame&) { glBindVertexArray(vertexArray); }
 
-void drawMesh(int indexCount, const WireFrame&, int firstIndex) {
-    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<std::size_t>(firstIndex) * sizeof(unsigned int)));
-}
+void drawMesh(int indexCount, const WireFrame&) { glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr); }
 
 // Every image goes into an RGB store: the shader reads colour alone, and the GL drops the face's alpha.
 unsigned int textureStoreFormat(unsigned int) { return GL_RGB; }

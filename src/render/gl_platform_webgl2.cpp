@@ -33,17 +33,15 @@ void bindMesh(unsigned int vertexArray, const WireFrame& wire) {
     glBindVertexArray(wireFrame ? wire.lines.VertexArray : vertexArray);
 }
 
-// Triangle k of the index list has its three edges at line indices 6k to 6k + 5, so the triangles drawn,
-// firstIndex / 3 on, have theirs from 2 * firstIndex on.
-void drawMesh(int indexCount, const WireFrame& wire, int firstIndex) {
-    const auto offset = [](int index) { return reinterpret_cast<const void*>(static_cast<std::size_t>(index) * sizeof(unsigned int)); };
+// The triangles drawn are the index list's first indexCount / 3, so their lines are the line list's first
+// six indices each.
+void drawMesh(int indexCount, const WireFrame& wire) {
     if (wireFrame) {
-        const int first = firstIndex / 3 * 6;
-        const int lines = indexCount / 3 * 6;
-        glDrawElements(GL_LINES, first + lines <= wire.lineIndexCount ? lines : wire.lineIndexCount - first,
-                       GL_UNSIGNED_INT, offset(first));
+        const int lineIndices = indexCount / 3 * 6;
+        glDrawElements(GL_LINES, lineIndices < wire.lineIndexCount ? lineIndices : wire.lineIndexCount,
+                       GL_UNSIGNED_INT, nullptr);
     } else {
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, offset(firstIndex));
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
     }
 }
 

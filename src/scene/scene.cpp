@@ -5,7 +5,7 @@
 
 #include "camera/camera.h"
 #include "render/gl_platform.h"
-#include "scene/maze_draw.h"
+#include "scene/world_pass.h"
 
 glm::mat4 projectionFor(const Camera& viewer, const Textures& textures) {
     const float aspect = static_cast<float>(textures.ImageWidth) / static_cast<float>(textures.ImageHeight);
@@ -37,5 +37,16 @@ void drawScene(const SceneResources& resources, const Ball& ball, const Camera& 
     drawBall(resources, ball, view, projection);
 
     bindMesh(resources.quad.VertexArray, resources.quad.Wire);
-    drawMaze(resources, projection * view, map);
+    const glm::mat4 projectionView = projection * view;  // the same for every quad of the frame
+    walkWorld(
+        map,
+        [&](int, int, CellTexture texture) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, texture == CellTexture::Container ? textures.ContainerTexture
+                                                                           : textures.FaceTexture);
+        },
+        [&](int, int, QuadKind, const glm::mat4& model) {
+            resources.shader.setMat4("mvp", projectionView * model);
+            drawMesh(kQuadIndexCount, resources.quad.Wire);
+        });
 }
