@@ -40,12 +40,18 @@ mazewalk_site_copy(${PROJECT_SOURCE_DIR}/web/index.html index.html)
 mazewalk_site_copy(${PROJECT_SOURCE_DIR}/web/page.js page.js)
 mazewalk_site_copy(${PROJECT_SOURCE_DIR}/container.jpg container.jpg)
 mazewalk_site_copy(${PROJECT_SOURCE_DIR}/awesomeface.png awesomeface.png)
-# The licences: the program's, and those of what the build links into it, as the Debian packages it was
-# built from give them: emscripten's (its runtime and its system libraries: musl, libc++, libc++abi,
-# compiler-rt, dlmalloc, and the GLFW port's headers), stb_image's, glm's and the glad generator's.
+# The licences: what the page holds and under which (web/notices.txt, which the page links to), the
+# program's own, and those of what the build puts into it, as the Debian packages it was built from give
+# them: emscripten's (its runtime, its GLFW and its system libraries: musl, libc++, libc++abi, compiler-rt,
+# dlmalloc), stb_image's, glm's and the glad generator's; and the texts the generated loader's licences
+# name (base-files, on every Debian system).
+mazewalk_site_copy(${PROJECT_SOURCE_DIR}/web/notices.txt licenses/notices.txt)
 mazewalk_site_copy(${PROJECT_SOURCE_DIR}/LICENSE licenses/mazewalk.txt)
 foreach(package IN ITEMS emscripten libstb-dev libglm-dev python3-glad)
   mazewalk_site_copy(/usr/share/doc/${package}/copyright licenses/${package}.txt)
+endforeach()
+foreach(text IN ITEMS Apache-2.0 CC0-1.0)
+  mazewalk_site_copy(/usr/share/common-licenses/${text} licenses/${text}.txt)
 endforeach()
 add_custom_target(site ALL DEPENDS ${site_files})
 

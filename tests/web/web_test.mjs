@@ -7,7 +7,7 @@
 //   MAZEWALK_PICTURE_DIFFERENCE  the suite's picture comparison (tests/web/picture_difference.cpp)
 //   MAZEWALK_RASTERIZER    swiftshader (the default) or llvmpipe
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launch, openPage, records, serve } from './harness.mjs';
@@ -425,6 +425,44 @@ const cases = {
                JSON.stringify(trace.slice(0, 40)));
       }, { files });
     }
+  },
+
+  // The site carries the project's licence and the notices of what the page's code holds, and the page links
+  // to each: every licences/ file is linked from the page and served, the project's is LICENSE word for word,
+  // and each part the program is built from is named with its licence and its holders' text.
+  async TheSiteCarriesItsLicences() {
+    await session(async (page) => {
+      const links = await page.locator('footer a').evaluateAll((as) => as.map((a) => a.getAttribute('href')));
+      const served = {};
+      for (const link of links) {
+        const response = await page.request.get(new URL(link, page.url()).href);
+        expect(response.status() === 200, link + ' is ' + response.status());
+        served[link] = await response.text();
+        expect(served[link].length > 0, link + ' is empty');
+      }
+      const onSite = readdirSync(path.join(site, 'licenses')).map((f) => 'licenses/' + f).sort();
+      expect(JSON.stringify([...new Set(links)].sort()) === JSON.stringify(onSite),
+             'the page links ' + JSON.stringify(links) + ', the site has ' + JSON.stringify(onSite));
+      expect(served['licenses/mazewalk.txt'] === readFileSync(path.join(source, 'LICENSE'), 'utf8'),
+             'licenses/mazewalk.txt is not LICENSE');
+      const notices = served['licenses/notices.txt'] || '';
+      for (const [part, words, file, holders] of [
+        ['mazewalk', /MIT/, 'mazewalk.txt', /the mazewalk developers/],
+        ['glad', /WTFPL or CC0-1\.0.*Apache-2\.0/s, 'python3-glad.txt', /David Herberth/],
+        ['glm', /MIT/, 'libglm-dev.txt', /G-Truc Creation/],
+        ['stb_image', /Public domain, or MIT/, 'libstb-dev.txt', /Sean Barrett[\s\S]*public-domain or Expat/],
+        ['Emscripten', /MIT licence or the University of Illinois\/NCSA/, 'emscripten.txt',
+         /The Emscripten Authors[\s\S]*glfw/i],
+      ]) {
+        const paragraph = notices.split('\n\n').find((p) => p.includes(part) && words.test(p));
+        expect(paragraph && paragraph.includes(file), 'the notices give ' + part + ' no paragraph with its licence and ' + file);
+        expect(holders.test(served['licenses/' + file] || ''), 'licenses/' + file + ' does not name ' + holders);
+      }
+      for (const text of ['Apache-2.0', 'CC0-1.0']) {
+        expect(notices.includes(text + '.txt') && /licen[cs]e/i.test(served['licenses/' + text + '.txt'] || ''),
+               'no text of ' + text);
+      }
+    });
   },
 
   // Past its bound the page keeps no more of the trace: the download ends on the last whole record that
