@@ -12,34 +12,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-// Holds key until the traced camera has walked `distance` units, and returns the camera's horizontal move
-// and the time the key was held. The speed is the move over that time, so the hold is timed on the clock;
-// its end is the program's. A key that does not walk is let go after 10 s.
-struct Walk {
-    double dx, dz, seconds;
-};
-Walk walk(ProgramRun& run, const std::string& key, double distance) {
-    // Every earlier input has been taken in (each step ends with waitForInputShown): the camera stands.
-    const Vec3 before = run.lastFrame().camera;
-    const auto start = std::chrono::steady_clock::now();
-    run.holdKeyUntil(
-        key,
-        [&](const std::vector<TraceFrame>& frames) {
-            if (frames.empty()) return false;
-            const Vec3& c = frames.back().camera;
-            return std::hypot(c.x - before.x, c.z - before.z) >= distance;
-        },
-        10.0);
-    const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.waitForInputShown();  // the release is taken in: the camera stands again
-    const Vec3 after = run.lastFrame().camera;
-    return {after.x - before.x, after.z - before.z, held};
-}
-
-double headingDegrees(const Walk& w) { return std::atan2(w.dz, w.dx) * 180.0 / kPi; }
-
 TEST(Input, WalkingKeysMoveAtFiveUnitsPerSecondAlongTheHeading) {
     Session s;
     ASSERT_TRUE(s.up());

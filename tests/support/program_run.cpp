@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +62,7 @@ ProgramRun::ProgramRun(const std::string& display, const TempDir& root, const Pr
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
-    const std::string run = root_ + "/run";
+    const std::string run = root_ + "/" + options.folder;
     mkdir(run.c_str(), 0755);
     const std::string out = root_ + "/stdout.txt";
     const std::string err = root_ + "/stderr.txt";
@@ -264,6 +265,25 @@ bool ProgramRun::waitForMoreFrames(std::size_t count, double timeoutSeconds) con
 bool ProgramRun::waitForInputShown(double timeoutSeconds) const {
     return waitForMoreFrames(kFramesToShowInput, timeoutSeconds);
 }
+
+Walk walk(ProgramRun& run, const std::string& key, double distance) {
+    const Vec3 before = run.lastFrame().camera;
+    const auto start = std::chrono::steady_clock::now();
+    run.holdKeyUntil(
+        key,
+        [&](const std::vector<TraceFrame>& frames) {
+            if (frames.empty()) return false;
+            const Vec3& c = frames.back().camera;
+            return std::hypot(c.x - before.x, c.z - before.z) >= distance;
+        },
+        10.0);
+    const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.waitForInputShown();  // the release is taken in: the camera stands again
+    const Vec3 after = run.lastFrame().camera;
+    return {after.x - before.x, after.z - before.z, held};
+}
+
+double headingDegrees(const Walk& w) { return std::atan2(w.dz, w.dx) * 180.0 / 3.14159265358979323846; }
 
 double clearColourShare(const Picture& p) {
     std::size_t n = 0;

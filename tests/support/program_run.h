@@ -29,9 +29,11 @@ struct ProgramOptions {
     std::vector<std::string> wrapper;  // run instead, with the program's path as its last argument (valgrind)
     bool closeStdout = false;          // start it with standard output closed
     std::string executable = MAZEWALK_PROGRAM;  // another way to start it (an installed launcher)
+    std::string folder = "run";  // its working directory, below root (made when missing, one level deep)
 };
 
-// The built program, run with root/run as its working directory, so root holds the files it reads as "../".
+// The built program, run with root/run (or the folder chosen) as its working directory, so root holds the
+// files it reads as "../".
 // Standard output goes to root/stdout.txt, standard error to root/stderr.txt. Display empty runs it with no
 // DISPLAY at all. Like a desktop session, it gets a private runtime folder, root/runtime (XDG_RUNTIME_DIR),
 // and no Wayland display.
@@ -113,6 +115,17 @@ private:
 };
 
 void sleepSeconds(double seconds);
+
+// A walk with `key` held until the traced camera has moved `distance` units: the camera's horizontal move
+// and the time the key was held. The speed is the move over that time, so the hold is timed on the clock;
+// its end is the program's. A key that does not walk is let go after 10 s. Every earlier input must have
+// been taken in (waitForInputShown), so that the camera stands when it starts; it stands again on return.
+struct Walk {
+    double dx, dz, seconds;
+};
+Walk walk(ProgramRun& run, const std::string& key, double distance);
+// The walk's direction in the x-z plane, atan2(dz, dx), in degrees.
+double headingDegrees(const Walk& w);
 
 // The share of pixels showing the clear colour (0.2, 0.3, 0.3): under 1% for the filled start view, most of the
 // picture in wire-frame.

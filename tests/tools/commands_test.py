@@ -36,7 +36,8 @@ NOT_USER_FACING = {
 STUBBED = ("apt-get", "apt", "sudo", "dpkg", "dpkg-query", "cmake", "make", "cpack", "cc", "c++", "gcc", "g++",
            "clang", "clang++", "Xvfb", "xdotool", "import", "ffmpeg", "mmdebstrap", "unshare", "chroot", "git",
            "lintian", "shellcheck", "valgrind", "hardening-check", "mazewalk", "emcc", "em++", "emcmake",
-           "emmake", "npm", "npx", "node", "nodejs", "chromium", "taskset")
+           "emmake", "npm", "npx", "node", "nodejs", "chromium", "taskset", "x86_64-w64-mingw32-g++-posix",
+           "x86_64-w64-mingw32-gcc-posix", "wine", "wineserver", "makensis", "zip")
 # Seconds a command may take to answer; none does anything slow before it has read its arguments.
 ANSWER_SECONDS = 60
 

@@ -1,0 +1,85 @@
+# The Windows zip and installer, made from the cross-built program (script/windows).
+#
+# A console program (MinGW's default subsystem): a double-click opens a console window beside the walk, with
+# the trace scrolling in it. The trace on standard output is what the program is for; as a console program
+# it reaches a console, a file (mazewalk.exe > trace.txt), or a pipe the same way from every shell, its
+# start-up reports are seen, and Ctrl+C in that console ends the walk as the close button does. A windowed
+# program would have no standard output when started from cmd or a double-click: its trace and reports would
+# be lost unless redirected, and the console could not stop it.
+
+set(MAZEWALK_GLFW_LICENSE "" CACHE FILEPATH "GLFW's licence, from the source the static GLFW was built from")
+if(NOT EXISTS "${MAZEWALK_GLFW_LICENSE}")
+  message(FATAL_ERROR "MAZEWALK_GLFW_LICENSE must name GLFW's licence file (script/windows sets it)")
+endif()
+
+set(MAZEWALK_WINDOWS_NAME mazewalk-${PROJECT_VERSION}-win64)
+set(MAZEWALK_WINDOWS_DIR ${CMAKE_BINARY_DIR}/package/${MAZEWALK_WINDOWS_NAME})
+
+# Text for Windows users, with Windows' line ends (CRLF): the readme, the program's licence, and the
+# notices of what the .exe holds statically. Debian's copyright files are those packages' own record of
+# their licences: MinGW-w64's covers its C runtime start-up code and winpthreads (ZPL 2.1 and expat, whose
+# notices must go with a binary), GCC's covers libstdc++, libgcc and libssp (GPL 3 with the runtime library
+# exception, which asks for no notice; given so that the licences of all the .exe holds are at hand), glm's
+# (MIT) and stb's (MIT or public domain) cover the headers compiled in. GLFW's is its own source's (zlib).
+# glad's generated loader is public domain (CC0 or WTFPL) over Khronos' Apache 2.0 registry; its header
+# says so.
+set(MAZEWALK_WINDOWS_TEXTS
+  "${PROJECT_SOURCE_DIR}/LICENSE|LICENSE.txt"
+  "${MAZEWALK_GLFW_LICENSE}|licenses/GLFW.txt"
+  "/usr/share/doc/mingw-w64-x86-64-dev/copyright|licenses/mingw-w64.txt"
+  "/usr/share/doc/gcc-mingw-w64-base/copyright|licenses/gcc-runtime.txt"
+  "/usr/share/doc/libglm-dev/copyright|licenses/glm.txt"
+  "/usr/share/doc/libstb-dev/copyright|licenses/stb.txt")
+set(MAZEWALK_WINDOWS_TEXT_FILES)
+foreach(entry IN LISTS MAZEWALK_WINDOWS_TEXTS)
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 from)
+  list(GET entry 1 to)
+  if(NOT EXISTS "${from}")
+    message(FATAL_ERROR "No ${from} for the Windows package's ${to}")
+  endif()
+  file(READ "${from}" text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE "${CMAKE_BINARY_DIR}/texts/${to}" "${text}")
+  list(APPEND MAZEWALK_WINDOWS_TEXT_FILES "${to}")
+endforeach()
+configure_file(packaging/windows/README.txt.in ${CMAKE_BINARY_DIR}/texts/README.txt @ONLY NEWLINE_STYLE CRLF)
+list(APPEND MAZEWALK_WINDOWS_TEXT_FILES README.txt)
+
+# The zip: one folder of the release's name, the four files in it and the program one folder below, so
+# that it finds them as "../" when started in its own folder (as a double-click starts it).
+set(MAZEWALK_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/${MAZEWALK_WINDOWS_NAME}.zip)
+set(MAZEWALK_ASSETS vertexshader.vs fragmentshader.glsl container.jpg awesomeface.png)
+set(copy_assets)
+foreach(asset IN LISTS MAZEWALK_ASSETS)
+  list(APPEND copy_assets COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${asset} ${MAZEWALK_WINDOWS_DIR}/)
+endforeach()
+add_custom_command(OUTPUT ${MAZEWALK_WINDOWS_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${MAZEWALK_WINDOWS_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${MAZEWALK_WINDOWS_DIR}/bin ${MAZEWALK_WINDOWS_DIR}/licenses
+  COMMAND ${CMAKE_STRIP} -o ${MAZEWALK_WINDOWS_DIR}/bin/mazewalk.exe $<TARGET_FILE:mazewalk>
+  ${copy_assets}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/texts ${MAZEWALK_WINDOWS_DIR}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${MAZEWALK_WINDOWS_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/package
+          ${CMAKE_COMMAND} -E tar cf ${MAZEWALK_WINDOWS_ZIP} --format=zip ${MAZEWALK_WINDOWS_NAME}
+  DEPENDS mazewalk ${CMAKE_BINARY_DIR}/texts/README.txt
+  COMMENT "Packing ${MAZEWALK_WINDOWS_NAME}.zip"
+  VERBATIM)
+add_custom_target(windows_zip ALL DEPENDS ${MAZEWALK_WINDOWS_ZIP})
+
+# The installer beside it (NSIS, where makensis is found): the same folder under Program Files, a Start
+# menu shortcut that starts the program in its own folder, and an uninstaller.
+find_program(MAKENSIS_EXECUTABLE makensis)
+if(MAKENSIS_EXECUTABLE)
+  set(MAZEWALK_WINDOWS_INSTALLER ${CMAKE_BINARY_DIR}/${MAZEWALK_WINDOWS_NAME}-setup.exe)
+  add_custom_command(OUTPUT ${MAZEWALK_WINDOWS_INSTALLER}
+    COMMAND ${MAKENSIS_EXECUTABLE} -V2 -DVERSION=${PROJECT_VERSION} -DSOURCE=${MAZEWALK_WINDOWS_DIR}
+            -DOUTFILE=${MAZEWALK_WINDOWS_INSTALLER} ${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsi
+    DEPENDS ${MAZEWALK_WINDOWS_ZIP} packaging/windows/installer.nsi
+    COMMENT "Making ${MAZEWALK_WINDOWS_NAME}-setup.exe"
+    VERBATIM)
+  add_custom_target(windows_installer ALL DEPENDS ${MAZEWALK_WINDOWS_INSTALLER})
+  add_dependencies(windows_installer windows_zip)  # the zip's folder made once, before the installer reads it
+endif()

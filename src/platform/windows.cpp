@@ -1,0 +1,150 @@
+// Windows (MinGW-w64 over msvcrt or the UCRT).
+
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+namespace {
+
+// A standard stream with no handle behind it (a program started detached from any console, or with its
+// handles not given), as the C library sees it: it takes a missing handle, or one of no type it knows, for
+// none, and every write to the stream then fails.
+bool standardStreamMissing(std::FILE* stream) {
+    const intptr_t handle = _get_osfhandle(_fileno(stream));
+    return handle == -1 || handle == -2;  // msvcrt's and the UCRT's "no handle"
+}
+
+}  // namespace
+
+// The trace and the reports are bytes, not text: binary mode keeps every line ending a plain LF, as on Linux,
+// so a trace file holds the same bytes and the records' lengths are what the file holds.
+//
+// Linux's guard against a closed descriptor has no fault to guard here: the standard handles are slots of
+// their own (GetStdHandle), which no file the program or GLFW opens ever fills, and the C library keeps its
+// descriptors 0 to 2 reserved even when no handle stands behind them. What remains of the guard's purpose is
+// the outcome: a program given no standard output writes its trace nowhere and succeeds, as it does on Linux
+// with /dev/null, rather than failing on a write no one could read. So a missing handle gets NUL.
+void prepareStandardStreams() {
+    if (standardStreamMissing(stdout)) std::freopen("NUL", "wb", stdout);
+    if (standardStreamMissing(stderr)) std::freopen("NUL", "wb", stderr);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+namespace {
+
+// The console event that asked the program to end, as 1 + its CTRL_..._EVENT number (CTRL_C_EVENT is 0), or
+// 0. Written by the console's handler thread, read by the frame loop.
+volatile LONG endingEvent = 0;
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        // A second Ctrl+C while ending: not handled here, so Windows' own handler ends the process at once.
+        return InterlockedCompareExchange(&endingEvent, static_cast<LONG>(event) + 1, 0) == 0;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        InterlockedCompareExchange(&endingEvent, static_cast<LONG>(event) + 1, 0);
+        // Windows ends the process as soon as this handler returns (and after some seconds if it never does):
+        // it waits here while the frame loop finishes its frame and endFor ends the process.
+        Sleep(INFINITE);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+// Ctrl+C and Ctrl+Break in the console, and the console window closed (or the session ending), are noted; the
+// walk then ends at the end of its frame as the close button ends it, with the trace whole. A program whose
+// starter asked for Ctrl+C to be ignored (start /b, a console's "ignore" flag) keeps ignoring Ctrl+C: Windows
+// does not call the handler then.
+void catchEndingRequests() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
+
+int endingRequest() { return static_cast<int>(endingEvent); }
+
+// As Windows' own handler ends a console program for each of these events: with STATUS_CONTROL_C_EXIT
+// (0xC000013A, -1073741510 as cmd's %ERRORLEVEL% shows it), which shells take for "interrupted", as Linux
+// shells take 130. Only the low byte of it, 58, reaches a Linux parent under Wine.
+void endFor(int request) {
+    (void)request;  // every console event ends the same way
+    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
+
+namespace {
+
+HANDLE handleOf(std::FILE* stream) {
+    const int fd = _fileno(stream);
+    return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+// MinGW's stat gives st_dev and st_ino as 0 for every file, so "the same file" is asked of the handles: the
+// volume and the file's index on it.
+bool sameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION first{}, second{};
+    return GetFileInformationByHandle(a, &first) != 0 && GetFileInformationByHandle(b, &second) != 0 &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+long long positionOf(HANDLE file) {
+    LARGE_INTEGER position{};
+    return SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT) != 0 ? position.QuadPart : -1;
+}
+
+long long sizeOf(HANDLE file) {
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(file, &size) != 0 ? size.QuadPart : -1;
+}
+
+}  // namespace
+
+// A disk file (not a console, a pipe or NUL) that standard error does not share, with the handle at the
+// file's end, where the trace then starts: cmd's > leaves it at 0 of an empty file, cmd's >> at the end of
+// what the file held. A handle anywhere else may be one whose writes go to the end wherever it stands (opened
+// for appending, by Windows or by a parent's C library) or one that overwrites from there; Windows does not
+// say which, so such a file is not cut.
+long long traceFileStart(std::FILE* out, std::FILE* report) {
+    const HANDLE file = handleOf(out);
+    if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK) return -1;
+    const HANDLE other = handleOf(report);
+    if (other != INVALID_HANDLE_VALUE && GetFileType(other) == FILE_TYPE_DISK && sameFile(file, other)) return -1;
+    const long long start = positionOf(file);
+    return start >= 0 && start == sizeOf(file) ? start : -1;
+}
+
+void cutTraceFile(std::FILE* out, long long wholeEnd, long length) {
+    if (wholeEnd < 0 || length <= 0) return;
+    const HANDLE file = handleOf(out);
+    const long long reached = positionOf(file);
+    if (reached < wholeEnd || reached - wholeEnd >= length) return;
+    // Past the program's own last write, the file holds someone else's: it is not cut.
+    if (sizeOf(file) != reached) return;
+    // SetEndOfFile cuts at the handle's position and leaves it there, so a writer sharing the handle (a
+    // batch file's block around the program) goes on from the cut.
+    LARGE_INTEGER cut{};
+    cut.QuadPart = wholeEnd;
+    if (SetFilePointerEx(file, cut, nullptr, FILE_BEGIN) != 0) SetEndOfFile(file);
+}
+
+// The C library has no call for it, in either of its forms, so the stream is flushed into NUL: its
+// descriptor stands for NUL while the buffer is written, then for its own file again.
+void dropBuffered(std::FILE* stream) {
+    const int fd = _fileno(stream);
+    const int saved = _dup(fd);
+    const int nul = _open("NUL", _O_WRONLY | _O_BINARY);
+    if (saved < 0 || nul < 0 || _dup2(nul, fd) != 0) {
+        if (saved >= 0) _close(saved);
+        if (nul >= 0) _close(nul);
+        return;
+    }
+    std::fflush(stream);
+    _dup2(saved, fd);
+    _close(saved);
+    _close(nul);
+}

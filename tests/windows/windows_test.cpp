@@ -1,0 +1,383 @@
+// The Windows build as a Windows user gets it: the zip's mazewalk.exe, unpacked, run under Wine on a private
+// Xvfb, with the tier's own Wine prefix (made by the Windows.Prefix test) and temporary folder.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "files.h"
+#include "program_run.h"
+#include "xserver.h"
+
+namespace {
+
+const std::string kZip = MAZEWALK_WINDOWS_ZIP;
+const std::string kName = MAZEWALK_WINDOWS_NAME;  // the zip's one folder
+const std::string kProgramFolder = kName + "/bin";
+const std::string kReport = "mazewalk: the trace could not be written: ";
+// What Windows' own handler gives a console program that Ctrl+C ends, STATUS_CONTROL_C_EXIT (0xC000013A):
+// Wine hands a Linux parent its low byte.
+constexpr int kControlCExitLowByte = 0x3A;
+
+// Wine itself, as a shell command. Wine 10 (Debian 13's) aborts at start ("free(): invalid pointer") whenever
+// TMPDIR is set, whatever it names, so Wine goes without it; its programs have a temporary folder of their
+// own in the prefix.
+const std::string kWine = "env -u TMPDIR wine";
+// A Wine command (wine, wineserver) as argv, likewise.
+std::vector<std::string> withoutTmpdir(std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"env", "-u", "TMPDIR"});
+    return argv;
+}
+
+// Wine as the tier runs it, for every process a test starts: the tier's prefix, no debug lines (else Wine
+// writes that wine32 is missing), and none of the helpers that would write menus into the home folder or
+// offer to download .NET and Gecko. The test's own folders go in the tier's temporary folder. Each test's
+// wineserver, and every Wine process still running under the prefix with it, is ended after the test, so
+// the next test's programs start on their own display.
+class WineEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        setenv("WINEPREFIX", MAZEWALK_WINE_PREFIX, 1);
+        setenv("TMPDIR", MAZEWALK_WINE_TMPDIR, 1);
+        setenv("WINEDEBUG", "-all", 1);
+        setenv("WINEDLLOVERRIDES", "mscoree,mshtml,winemenubuilder.exe=d", 1);
+    }
+    void TearDown() override { runCommand(withoutTmpdir({"wineserver", "-k"}), ""); }
+};
+const ::testing::Environment* const kWineEnvironment = ::testing::AddGlobalTestEnvironment(new WineEnvironment);
+
+// The zip unpacked into root: the four files in root/NAME, the program in root/NAME/bin.
+void unpackZip(const TempDir& root) {
+    runCommand({MAZEWALK_CMAKE, "-E", "chdir", root.path(), MAZEWALK_CMAKE, "-E", "tar", "xf", kZip}, "");
+}
+
+std::string programIn(const TempDir& root) { return root.file(kProgramFolder + "/mazewalk.exe"); }
+
+// The unpacked program under wine, in its own folder (as a double-click starts it) or the one given.
+// `script` (bash, the program's path as $0) sets up its standard output or its limits and starts wine.
+ProgramOptions underWine(const TempDir& root, const std::string& folder, const std::string& script) {
+    ProgramOptions options;
+    options.wrapper = {"bash", "-c", script};
+    options.executable = programIn(root);
+    options.folder = folder;
+    return options;
+}
+
+// The program on a fresh display over the unpacked zip, with the pointer where the harness's sessions start
+// it; `change` alters the unpacked files first. `run` is empty when no display could be started.
+struct WineSession {
+    XServer server;
+    TempDir root;
+    std::unique_ptr<ProgramRun> run;
+
+    explicit WineSession(void (*change)(const TempDir&) = nullptr, const std::string& folder = kProgramFolder,
+                         const std::string& script = "exec " + kWine + " \"$0\"") {
+        if (server.display().empty()) return;
+        unpackZip(root);
+        if (change) change(root);
+        runCommand({"xdotool", "mousemove", "640", "512"}, server.display());
+        run = std::make_unique<ProgramRun>(server.display(), root, underWine(root, folder, script));
+    }
+    bool up() { return run && !run->waitForWindow(60.0).empty() && run->waitForFrames(20, 60.0); }
+};
+
+int occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// Statically linked, the program needs no DLL but Windows' own: nothing of MinGW's (libstdc++-6,
+// libgcc_s_seh-1, libwinpthread-1, libssp-0) to be shipped beside it. Its header asks for ASLR with a
+// 64-bit address space and DEP, it keeps the relocations ASLR needs, and it is a console program.
+TEST(Windows, ImportsOnlyWindowsOwnDllsAndIsHardened) {
+    TempDir root;
+    unpackZip(root);
+    ASSERT_TRUE(std::filesystem::exists(programIn(root))) << kZip << " holds no " << kProgramFolder << "/mazewalk.exe";
+    const CommandResult header = runCommand({"x86_64-w64-mingw32-objdump", "-p", "-h", programIn(root)}, "");
+    ASSERT_EQ(header.status, 0);
+    const std::set<std::string> windowsOwn = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll",
+                                              "shell32.dll", "msvcrt.dll", "opengl32.dll", "ole32.dll",
+                                              "imm32.dll", "winmm.dll", "ntdll.dll"};
+    std::istringstream lines(header.output);
+    std::string line;
+    std::set<std::string> imported;
+    while (std::getline(lines, line)) {
+        const std::size_t at = line.find("DLL Name: ");
+        if (at != std::string::npos) imported.insert(lower(line.substr(at + 10)));
+    }
+    EXPECT_TRUE(imported.count("kernel32.dll")) << header.output;
+    for (const std::string& dll : imported) EXPECT_TRUE(windowsOwn.count(dll)) << dll << " is not Windows' own";
+    for (const char* flag : {"HIGH_ENTROPY_VA", "DYNAMIC_BASE", "NX_COMPAT"})
+        EXPECT_NE(header.output.find(flag), std::string::npos) << flag;
+    EXPECT_NE(header.output.find(" .reloc "), std::string::npos) << "no relocations: ASLR cannot move it";
+    EXPECT_NE(header.output.find("(Windows CUI)"), std::string::npos) << "not a console program";
+}
+
+// The start view is the Linux build's picture (the same llvmpipe, through Wine's opengl32), the trace has
+// the Linux build's form and bytes, LF line ends, and ESC ends the walk with status 0.
+TEST(Windows, StartViewAndTraceAsOnLinuxAndEscapeGives0) {
+    WineSession s;
+    ASSERT_TRUE(s.up());
+    ProgramRun& run = *s.run;
+    ASSERT_TRUE(run.waitForBallAtRest(60.0));
+    const std::string shot = run.screenshot("start_view");
+    EXPECT_EQ(run.quit(), 0);
+
+    const Picture actual = loadPicture(shot);
+    ASSERT_EQ(actual.width, 800);
+    ASSERT_EQ(actual.height, 600);
+    const PictureDifference d =
+        comparePictures(actual, loadPicture(std::string(MAZEWALK_SOURCE_DIR) + "/docs/start_view.png"));
+    const std::string kept = std::string(MAZEWALK_BINARY_DIR) + "/windows_start_view.actual.png";
+    if (d.meanAbsolute >= 0.5 || d.farShare >= 0.001)
+        std::filesystem::copy_file(shot, kept, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_LT(d.meanAbsolute, 0.5) << "screenshot kept as " << kept;
+    EXPECT_LT(d.farShare, 0.001) << "screenshot kept as " << kept;
+
+    const std::string out = run.output();
+    EXPECT_EQ(out.find('\r'), std::string::npos) << "a CR in the trace: standard output is in text mode";
+    EXPECT_EQ(out.compare(0, 7, "ball: \n"), 0) << out.substr(0, 40);
+    bool wellFormed = false;
+    EXPECT_GE(parseTrace(out, &wellFormed).size(), 60u);
+    EXPECT_TRUE(wellFormed);
+}
+
+// The window's close button (Wine turns the window system's close request into the window's own) ends the
+// walk as ESC does.
+TEST(Windows, CloseButtonGives0) {
+    WineSession s;
+    ASSERT_TRUE(s.up());
+    ASSERT_EQ(runCommand({MAZEWALK_CLOSE_WINDOW, s.run->waitForWindow()}, s.server.display()).status, 0);
+    EXPECT_EQ(s.run->wait(), 0);
+    bool wellFormed = false;
+    parseTrace(s.run->output(), &wellFormed);
+    EXPECT_TRUE(wellFormed);
+}
+
+// Keys and the mouse reach the program through Wine: a held W walks 5 units a second along the heading, and
+// 900 pixels to the right turn it by 90 degrees, from -z to +x.
+TEST(Windows, HeldWWalksFiveUnitsASecondAndTheMouseTurns) {
+    WineSession s;
+    ASSERT_TRUE(s.up());
+    ProgramRun& run = *s.run;
+    Walk w = walk(run, "w", 5.0);
+    EXPECT_NEAR(std::hypot(w.dx, w.dz) / w.seconds, 5.0, 1.0);
+    EXPECT_NEAR(headingDegrees(w), -90.0, 0.01);
+    run.moveMouse(5, 0);  // the first cursor event only primes the last position
+    run.moveMouse(900, 0);
+    w = walk(run, "w", 3.0);
+    EXPECT_NEAR(headingDegrees(w), 0.0, 1.0) << "after turning right, " << w.dx << ", " << w.dz;
+    EXPECT_EQ(run.lastFrame().camera.y, 0.0);
+    EXPECT_EQ(run.quit(), 0);
+}
+
+// The share of pixels that are black: the crate samples black when its image did not load.
+double blackShare(const Picture& p) {
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < p.rgb.size(); k += 3) n += p.rgb[k] <= 2 && p.rgb[k + 1] <= 2 && p.rgb[k + 2] <= 2;
+    return p.rgb.empty() ? 0.0 : static_cast<double>(n) / static_cast<double>(p.rgb.size() / 3);
+}
+
+// A missing image is reported once and its texture samples black: the start view shows crate walls only.
+TEST(Windows, MissingImageIsReportedAndItsTextureIsBlack) {
+    WineSession s([](const TempDir& root) { std::filesystem::remove(root.file(kName + "/container.jpg")); });
+    ASSERT_TRUE(s.up());
+    ProgramRun& run = *s.run;
+    // The ball is never in view from the start cell. (The start-up line puts the trace's blocks off the
+    // harness's count of eight lines, so the trace is not read for its positions here.)
+    ASSERT_TRUE(run.waitForMoreFrames(20));
+    const Picture shot = loadPicture(run.screenshot("black_crate"));
+    EXPECT_EQ(run.quit(), 0);
+    EXPECT_GT(blackShare(shot), 0.95);
+    const std::string out = run.output();
+    EXPECT_EQ(out.substr(0, out.find("ball: \n")), "Failed to load texture\n");
+}
+
+// Started from the zip's top folder rather than bin, its "../" paths find nothing: the shaders' read report,
+// the compile and link reports of the empty sources, both textures' reports; the walk runs on regardless.
+TEST(Windows, StartedFromTheWrongFolderReportsAndRunsOn) {
+    WineSession s(nullptr, kName);
+    ASSERT_TRUE(s.up());
+    ProgramRun& run = *s.run;
+    ASSERT_TRUE(run.waitForMoreFrames(50));
+    EXPECT_TRUE(run.running());
+    EXPECT_EQ(run.quit(), 0);
+    const std::string out = run.output();
+    const std::string startup = out.substr(0, out.find("ball: \n"));
+    EXPECT_EQ(occurrences(startup, "ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: "), 1) << startup;
+    EXPECT_EQ(occurrences(startup, "ERROR::SHADER_COMPILATION_ERROR of type: "), 2) << startup;
+    EXPECT_EQ(occurrences(startup, "ERROR::PROGRAM_LINKING_ERROR of type: PROGRAM"), 1) << startup;
+    EXPECT_EQ(occurrences(startup, "Failed to load texture\n"), 2) << startup;
+    bool wellFormed = false;
+    parseTrace(out.substr(startup.size()), &wellFormed);
+    EXPECT_TRUE(wellFormed);
+}
+
+// Ctrl+C (Wine hands the console program SIGINT as a Ctrl+C event) ends the walk at the end of its frame,
+// with the trace whole and Windows' status for it.
+TEST(Windows, CtrlCEndsTheWalkWithTheTraceWhole) {
+    WineSession s;
+    ASSERT_TRUE(s.up());
+    kill(s.run->pid(), SIGINT);
+    EXPECT_EQ(s.run->wait(), kControlCExitLowByte);
+    bool wellFormed = false;
+    EXPECT_GE(parseTrace(s.run->output(), &wellFormed).size(), 20u);
+    EXPECT_TRUE(wellFormed);
+}
+
+// Waits until the window shows the start view (the picture is the program's: the screenshots are the
+// polling interval); whether it did.
+bool waitForStartView(const ProgramRun& run, double timeoutSeconds = 60.0) {
+    const Picture reference = loadPicture(std::string(MAZEWALK_SOURCE_DIR) + "/docs/start_view.png");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    do {
+        const Picture shot = loadPicture(run.screenshot("start_view"));
+        if (shot.width == reference.width && shot.height == reference.height &&
+            comparePictures(shot, reference).farShare < 0.001)
+            return true;
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+// The installer, run silently, puts the zip's folder under Program Files and a shortcut in the Start menu
+// that starts the walk in the program's own folder (so it finds its files: the start view); the
+// uninstaller removes them again.
+TEST(Windows, InstallerItsShortcutAndItsUninstaller) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    const std::string drive = std::string(MAZEWALK_WINE_PREFIX) + "/drive_c";
+    const std::string installed = drive + "/Program Files/mazewalk";
+    const std::string shortcut = "ProgramData/Microsoft/Windows/Start Menu/Programs/mazewalk.lnk";
+    ASSERT_EQ(runCommand(withoutTmpdir({"wine", MAZEWALK_WINDOWS_INSTALLER, "/S"}), server.display()).status, 0);
+    for (const std::string& name : kAssetNames) EXPECT_TRUE(std::filesystem::exists(installed + "/" + name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(installed + "/bin/mazewalk.exe"));
+    ASSERT_TRUE(std::filesystem::exists(drive + "/" + shortcut));
+
+    ProgramOptions options;
+    options.wrapper = withoutTmpdir({"wine", "start"});  // which opens the shortcut, starts the walk and ends
+    std::string windowsPath = "C:\\" + shortcut;
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+    options.executable = windowsPath;
+    runCommand({"xdotool", "mousemove", "640", "512"}, server.display());
+    {
+        ProgramRun run(server.display(), root, options);
+        ASSERT_FALSE(run.waitForWindow(60.0).empty());
+        EXPECT_TRUE(waitForStartView(run)) << "not the start view: the shortcut's folder is not the program's";
+        // The walk is no child of this test's to wait for: its window's end is its end.
+        run.keyDown("Escape");
+        const auto closed = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (runCommand({"xdotool", "search", "--onlyvisible", "--name", "^testing open gl$"}, server.display())
+                       .status == 0 &&
+               std::chrono::steady_clock::now() < closed) {
+        }
+        run.keyUp("Escape");
+    }
+    // Every Wine process of the prefix has ended once its server has: the program's file is no longer in
+    // use, and may be removed.
+    runCommand(withoutTmpdir({"wineserver", "--wait"}), "");
+
+    // NSIS's uninstaller runs from a copy of itself, which removes the folder after the original has ended.
+    ASSERT_EQ(runCommand(withoutTmpdir({"wine", installed + "/uninstall.exe", "/S"}), server.display()).status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::filesystem::exists(installed) && std::chrono::steady_clock::now() < deadline)
+        sleepSeconds(0.1);  // polling interval
+    EXPECT_FALSE(std::filesystem::exists(installed));
+    EXPECT_FALSE(std::filesystem::exists(drive + "/" + shortcut));
+}
+
+struct Unwritable {
+    const char* name;
+    std::string script;
+    const char* reason;  // the report's reason as Wine's C library gives it; nullptr: any
+    bool cutFile;        // the trace goes to root/stdout.txt, which stops at the size limit
+    std::string before;  // what the file held before the trace
+};
+
+void PrintTo(const Unwritable& c, std::ostream* os) { *os << c.name; }
+
+constexpr long kFileSizeLimit = 16 * 1024;   // bytes, some 200 records
+constexpr std::size_t kLongestRecord = 120;  // bytes: the positions here stay well under 100 in size
+
+class UnwritableWindowsTrace : public ::testing::TestWithParam<Unwritable> {};
+
+// A write that fails inside Windows' WriteFile is seen (the C library sets only the stream's error flag),
+// said once, and the run ends with status 1. A disk file cut by its size limit is cut back to its last whole
+// record with Windows' own calls.
+TEST_P(UnwritableWindowsTrace, ReportedOnceAndItEndsWith1) {
+    const Unwritable& c = GetParam();
+    // The wineserver is started first, outside the script's limits: a server under the file-size limit could
+    // not write the prefix's registry back.
+    ASSERT_EQ(runCommand(withoutTmpdir({"wineserver", "-p"}), "").status, 0);
+    WineSession s(nullptr, kProgramFolder, c.script);
+    ASSERT_TRUE(s.run);
+    ProgramRun& run = *s.run;
+    ASSERT_FALSE(run.waitForWindow(60.0).empty());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string errors;
+    while ((errors = readFile(s.root.file("stderr.txt"))).find(kReport) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        sleepSeconds(0.02);  // polling interval
+    ASSERT_NE(errors.find(kReport), std::string::npos) << "no report";
+    EXPECT_TRUE(run.running()) << "the walk goes on";
+    EXPECT_EQ(run.quit(), 1);
+
+    errors = readFile(s.root.file("stderr.txt"));
+    EXPECT_EQ(occurrences(errors, kReport), 1) << errors;
+    if (c.reason) {
+        EXPECT_NE(errors.find(kReport + c.reason + "\n"), std::string::npos) << errors;
+    }
+    if (c.cutFile) {
+        std::string out = run.output();
+        ASSERT_EQ(out.compare(0, c.before.size(), c.before), 0) << "what stood before the trace is kept";
+        out.erase(0, c.before.size());
+        bool wellFormed = false;
+        EXPECT_GE(parseTrace(out, &wellFormed).size(), 100u);
+        EXPECT_TRUE(wellFormed) << "the file ends on a whole record: "
+                                << out.substr(out.size() - std::min(out.size(), kLongestRecord));
+        EXPECT_LE(c.before.size() + out.size(), static_cast<std::size_t>(kFileSizeLimit));
+        EXPECT_GT(c.before.size() + out.size() + kLongestRecord, static_cast<std::size_t>(kFileSizeLimit))
+            << "the next record would have fitted";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, UnwritableWindowsTrace,
+    ::testing::Values(Unwritable{"FullDevice", "exec " + kWine + " \"$0\" >/dev/full", "No space left on device",
+                                 false, ""},
+                      // cmd's > and >> (Wine's cmd), as a Windows user keeps a trace: the program's standard
+                      // output is a Windows file handle. (A descriptor Wine takes over from Linux cannot be
+                      // cut: Wine refuses SetEndOfFile on it.) SIGXFSZ ignored, so that the write past the
+                      // limit fails; bash's ulimit -f counts KiB. The program's folder is root/NAME/bin.
+                      Unwritable{"FileSizeLimitThroughCmd",
+                                 "trap '' XFSZ; ulimit -f " + std::to_string(kFileSizeLimit / 1024) +
+                                     "; exec " + kWine + " cmd /c \"mazewalk.exe > ..\\..\\stdout.txt\"",
+                                 nullptr, true, ""},
+                      Unwritable{"FileSizeLimitAppendedByCmd",
+                                 "printf 'an older line\\n' >../../stdout.txt; trap '' XFSZ; ulimit -f " +
+                                     std::to_string(kFileSizeLimit / 1024) +
+                                     "; exec " + kWine + " cmd /c \"mazewalk.exe >> ..\\..\\stdout.txt\"",
+                                 nullptr, true, "an older line\n"},
+                      // Wine ignores SIGPIPE itself: the write into the pipe fails. Wine's C library gives
+                      // the failure as EINVAL, so its reason is not asked for.
+                      Unwritable{"ReaderGone",
+                                 kWine + " \"$0\" | head -c 20000 >/dev/null; exit \"${PIPESTATUS[0]}\"", nullptr,
+                                 false, ""}),
+    [](const ::testing::TestParamInfo<Unwritable>& info) { return std::string(info.param.name); });
+
+}  // namespace
