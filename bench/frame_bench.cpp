@@ -74,6 +74,7 @@
 #include "scene/scene.h"
 #include "scene/trace.h"
 #include "scene/world_pass.h"
+#include "views.h"
 #include "shell/shell.h"
 
 namespace {
@@ -208,25 +209,6 @@ int measureFlush(std::FILE* report, int calls, int pacedCalls) {
     return 0;
 }
 
-
-// The four headings a view of the sweep looks along, as yaw in degrees (0: +x, 90: +z).
-struct Heading {
-    const char* name;
-    float yaw;
-};
-constexpr Heading kHeadings[4] = {{"+x", 0.0f}, {"-x", 180.0f}, {"+z", 90.0f}, {"-z", -90.0f}};
-
-// The camera at the centre of cell (i, j), on the ground and at rest, level, looking along `yaw`, with the
-// field of view it started with.
-void placeCamera(int i, int j, float yaw, float fov) {
-    camera.Position = glm::vec3(static_cast<float>(i), 0.0f, static_cast<float>(j));
-    camera.Yaw = yaw;
-    camera.Pitch = 0.0f;
-    camera.Fov = fov;
-    camera.VerticalVelocity = 0.0f;
-    camera.OnGround = true;
-    camera.updateCameraVectors();
-}
 
 // The maze's quads at least partly inside the view frustum of drawScene's projection for the current
 // camera: a quad is out only when its four corners lie beyond one and the same clip plane. Occlusion is

@@ -35,7 +35,8 @@ NOT_USER_FACING = {
 # What a command must not reach for while it only answers about its arguments.
 STUBBED = ("apt-get", "apt", "sudo", "dpkg", "dpkg-query", "cmake", "make", "cpack", "cc", "c++", "gcc", "g++",
            "clang", "clang++", "Xvfb", "xdotool", "import", "ffmpeg", "mmdebstrap", "unshare", "chroot", "git",
-           "lintian", "shellcheck", "valgrind", "hardening-check", "mazewalk", "x86_64-w64-mingw32-g++-posix",
+           "lintian", "shellcheck", "valgrind", "hardening-check", "mazewalk", "emcc", "em++", "emcmake",
+           "emmake", "npm", "npx", "node", "nodejs", "chromium", "taskset", "x86_64-w64-mingw32-g++-posix",
            "x86_64-w64-mingw32-gcc-posix", "wine", "wineserver", "makensis", "zip")
 # Seconds a command may take to answer; none does anything slow before it has read its arguments.
 ANSWER_SECONDS = 60
