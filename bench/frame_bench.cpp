@@ -14,7 +14,8 @@
 //     for callgrind with --collect-atstart=no: the program's start-up, WARMUP frames of runFrame uncollected
 //     (the shader compiles and every first-use cost of the driver fall there), then FRAMES frames with
 //     collection switched on around each runFrame call only, on this thread only; with --instr-atstart=no
-//     too, start-up and warm-up also run uninstrumented (faster). Outside valgrind the requests do nothing. prints: mode=count warmup=W frames=N valgrind=0|1
+//     too, start-up and warm-up also run uninstrumented (faster). Outside valgrind the requests do nothing.
+//     prints: mode=count warmup=W frames=N valgrind=0|1
 //
 //   frame_bench sweep WARMUP FRAMES CELLS
 //     the program's start-up, then its frame (runFrame) at reachable open cells x the four headings +x, -x, +z,
@@ -45,11 +46,11 @@
 //     millisecond, as a frame loop writes (each timed alone).
 //     prints: mode=flush calls=N memory_us=A file_us=B pipe_us=C paced_calls=M paced_memory_us=D
 //       paced_file_us=E paced_pipe_us=F (microseconds per call, means)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <algorithm>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -57,23 +58,23 @@
 #include <unistd.h>
 #include <vector>
 
-#include <stb_image.h>
-#include <valgrind/callgrind.h>
-
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
 #include <glm/gtc/matrix_transform.hpp>
+#include <stb_image.h>
+#include <valgrind/callgrind.h>
 
 #include "camera/camera.h"
+#include "map_picture.h"
 #include "render/image.h"
 #include "render/quad_mesh.h"
 #include "render/sphere_mesh.h"
-#include "map_picture.h"
 #include "render/textures.h"
 #include "scene/ball.h"
-#include "scene/trace.h"
 #include "scene/scene.h"
+#include "scene/trace.h"
 #include "scene/world_pass.h"
+#include "views.h"
 #include "shell/shell.h"
 
 namespace {
@@ -208,25 +209,6 @@ int measureFlush(std::FILE* report, int calls, int pacedCalls) {
     return 0;
 }
 
-
-// The four headings a view of the sweep looks along, as yaw in degrees (0: +x, 90: +z).
-struct Heading {
-    const char* name;
-    float yaw;
-};
-constexpr Heading kHeadings[4] = {{"+x", 0.0f}, {"-x", 180.0f}, {"+z", 90.0f}, {"-z", -90.0f}};
-
-// The camera at the centre of cell (i, j), on the ground and at rest, level, looking along `yaw`, with the
-// field of view it started with.
-void placeCamera(int i, int j, float yaw, float fov) {
-    camera.Position = glm::vec3(static_cast<float>(i), 0.0f, static_cast<float>(j));
-    camera.Yaw = yaw;
-    camera.Pitch = 0.0f;
-    camera.Fov = fov;
-    camera.VerticalVelocity = 0.0f;
-    camera.OnGround = true;
-    camera.updateCameraVectors();
-}
 
 // The maze's quads at least partly inside the view frustum of drawScene's projection for the current
 // camera: a quad is out only when its four corners lie beyond one and the same clip plane. Occlusion is

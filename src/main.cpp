@@ -4,8 +4,8 @@
 #include <GLFW/glfw3.h>
 
 #include "platform/platform.h"
-#include "scene/trace.h"
 #include "shell/shell.h"
+#include "shell/shell_platform.h"
 
 int main() {
     prepareStandardStreams();
@@ -22,11 +22,5 @@ int main() {
     }
     glViewport(0, 0, kWindowWidth, kWindowHeight);
     Resources resources = startUp();
-
-    while (!glfwWindowShouldClose(window) && endingRequest() == 0) runFrame(window, resources);
-
-    glfwTerminate();  // ends the context and every GL object with it
-    if (endingRequest() != 0) endFor(endingRequest());
-    // A trace that stopped short is a failure a script must be able to tell from a whole one.
-    return standardTrace().failed ? 1 : 0;
+    return walk(window, resources);
 }

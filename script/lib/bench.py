@@ -30,9 +30,7 @@ GL_SAMPLES_PASSED around one more frame of the view), writes build/sweep.md and 
 the heat map (tools/heatmap.cpp: each cell's slowest heading on two cores) to build/heatmap.png, or to
 --heatmap PATH. --quick ends with a sweep of a few cells, one round, so that path keeps working.
 
-usage: script/bench [--rounds N] [--seconds S] [--heatmap PATH]
-       script/bench --quick [--heatmap PATH]
-       script/bench --sweep [--rounds N] [--heatmap PATH]
+Run as script/bench, whose header gives the usage.
 """
 import argparse, math, os, platform, re, select, signal, statistics, subprocess, sys, tempfile, time
 

@@ -6,6 +6,8 @@
 #   usage_error MESSAGE       prints "COMMAND: MESSAGE" and the usage on standard error; exits with status 2
 #   no_arguments "$@"         for a command that takes none: -h or --help prints the usage and exits 0,
 #                             anything else is a usage error
+#   help_among "$@"           for a command whose arguments go on to another tool: -h or --help among them
+#                             prints the usage and exits 0
 #   check_ctest_arguments "$@"
 #                             for a command whose arguments go to ctest: each option must be one that this
 #                             ctest knows (its own --help lists them; ctest itself ignores unknown ones)
@@ -24,6 +26,14 @@ no_arguments() {
   (($# == 0)) && return 0
   [[ $# -eq 1 && ("$1" == -h || "$1" == --help) ]] && { usage; exit 0; }
   usage_error "takes no arguments: '$*'"
+}
+
+help_among() {
+  local argument
+  for argument in "$@"; do
+    [[ "$argument" == -h || "$argument" == --help ]] && { usage; exit 0; }
+  done
+  return 0
 }
 
 check_ctest_arguments() {

@@ -14,7 +14,13 @@ const unsigned int QuadIndices[kQuadIndexCount] = {0, 1, 2, 2, 3, 0};
 
 QuadMesh createQuadMesh() {
     const std::size_t stride = 5 * sizeof(float);
-    const MeshObjects objects = uploadMesh(QuadVertices, sizeof(QuadVertices), stride,
-                                           {{0, 3, 0}, {2, 2, 3 * sizeof(float)}}, QuadIndices, kQuadIndexCount);
-    return QuadMesh{objects.VertexArray, objects.VertexBuffer, objects.IndexBuffer};
+    const std::initializer_list<VertexAttribute> attributes = {{0, 3, 0}, {2, 2, 3 * sizeof(float)}};
+    const MeshObjects objects =
+        uploadMesh(QuadVertices, sizeof(QuadVertices), stride, attributes, QuadIndices, kQuadIndexCount);
+    QuadMesh mesh;
+    mesh.VertexArray = objects.VertexArray;
+    mesh.VertexBuffer = objects.VertexBuffer;
+    mesh.IndexBuffer = objects.IndexBuffer;
+    mesh.Wire = createWireFrame(QuadVertices, sizeof(QuadVertices), stride, attributes, QuadIndices, kQuadIndexCount);
+    return mesh;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "render/gl_platform.h"
+
 // The unit square every wall, floor and ceiling is drawn from: side 1, centred on the origin in the plane
 // z = 0, front towards +z; 6 indices. Positions feed vertex input 0, texture coordinates input 2.
 struct QuadMesh {
     unsigned int VertexArray = 0;
     unsigned int VertexBuffer = 0;
     unsigned int IndexBuffer = 0;
+    WireFrame Wire;  // where the GL cannot draw wire-frame itself
 };
 
 constexpr int kQuadIndexCount = 6;

@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include "render/gl_platform.h"
+
 // One vertex of the ball's mesh; also the vertex buffer's layout (32 bytes, tightly packed).
 struct SphereVertex {
     glm::vec3 Position;
@@ -22,6 +24,7 @@ struct SphereMesh {
     unsigned int VertexArray = 0;
     unsigned int VertexBuffer = 0;
     unsigned int IndexBuffer = 0;
+    WireFrame Wire;  // where the GL cannot draw wire-frame itself
 };
 
 // A UV sphere about the z axis: rings i = 0..stackCount from the pole z = +radius (v = 0) down to

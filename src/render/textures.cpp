@@ -5,11 +5,12 @@
 #include <glad/gl.h>
 #include <stb_image.h>
 
+#include "render/gl_platform.h"
 #include "render/image.h"
 
 // Creates a texture on unit 0 and uploads the image at path with pixelFormat (GL_RGB or GL_RGBA) into a
-// GL_RGB store. width and height change only when the image decodes. An image beyond the limits is
-// refused before it is decoded, and reported like one that does not decode.
+// store of textureStoreFormat (GL_RGB on desktop GL). width and height change only when the image decodes.
+// An image beyond the limits is refused before it is decoded, and reported like one that does not decode.
 static unsigned int loadTexture(const char* path, GLenum pixelFormat, const ImageLimits& limits, int& width,
                                 int& height) {
     unsigned int texture = 0;
@@ -28,7 +29,8 @@ static unsigned int loadTexture(const char* path, GLenum pixelFormat, const Imag
         height = image->height;
         const int alignment = unpackAlignmentFor(width, channels);
         if (alignment != 4) glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, pixelFormat, GL_UNSIGNED_BYTE, image->pixels.get());
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(textureStoreFormat(pixelFormat)), width, height, 0,
+                     pixelFormat, GL_UNSIGNED_BYTE, image->pixels.get());
         if (alignment != 4) glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glGenerateMipmap(GL_TEXTURE_2D);
     } else {

@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "camera/camera.h"
+#include "render/gl_platform.h"
 #include "scene/world_pass.h"
 
 glm::mat4 projectionFor(const Camera& viewer, const Textures& textures) {
@@ -15,10 +16,9 @@ void drawBall(const SceneResources& resources, const Ball& ball, const glm::mat4
               const glm::mat4& projection) {
     const glm::mat4 model = glm::translate(glm::mat4(1.0f), ball.Position);
     resources.shader.setMat4("mvp", (projection * view) * model);
-    glBindVertexArray(resources.sphere.VertexArray);
+    bindMesh(resources.sphere.VertexArray, resources.sphere.Wire);
     if (!resources.sphere.Indices.empty()) {
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(resources.sphere.Indices.size()), GL_UNSIGNED_INT,
-                       nullptr);
+        drawMesh(static_cast<int>(resources.sphere.Indices.size()), resources.sphere.Wire);
     }
 }
 
@@ -36,7 +36,7 @@ void drawScene(const SceneResources& resources, const Ball& ball, const Camera& 
 
     drawBall(resources, ball, view, projection);
 
-    glBindVertexArray(resources.quad.VertexArray);
+    bindMesh(resources.quad.VertexArray, resources.quad.Wire);
     const glm::mat4 projectionView = projection * view;  // the same for every quad of the frame
     walkWorld(
         map,
@@ -47,6 +47,6 @@ void drawScene(const SceneResources& resources, const Ball& ball, const Camera& 
         },
         [&](int, int, QuadKind, const glm::mat4& model) {
             resources.shader.setMat4("mvp", projectionView * model);
-            glDrawElements(GL_TRIANGLES, kQuadIndexCount, GL_UNSIGNED_INT, nullptr);
+            drawMesh(kQuadIndexCount, resources.quad.Wire);
         });
 }

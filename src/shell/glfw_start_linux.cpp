@@ -41,4 +41,3 @@ void initGlfw() {
     }
     glfwInit();  // a failure here shows as a failed window below
 }
-

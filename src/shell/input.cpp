@@ -3,7 +3,9 @@
 
 #include "camera/camera.h"
 #include "camera/physics.h"
+#include "render/gl_platform.h"
 #include "shell/shell.h"
+#include "shell/shell_platform.h"
 
 float lastX = 400.0f;
 float lastY = 300.0f;
@@ -12,8 +14,8 @@ bool firstMouse = true;
 // All keys are tested in this order, every frame.
 void processInput(GLFWwindow* window) {
     if (glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_PRESS) glfwSetWindowShouldClose(window, GLFW_TRUE);
-    if (glfwGetKey(window, GLFW_KEY_F) == GLFW_PRESS) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    if (glfwGetKey(window, GLFW_KEY_H) == GLFW_PRESS) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    if (glfwGetKey(window, GLFW_KEY_F) == GLFW_PRESS) setWireFrame(false);
+    if (glfwGetKey(window, GLFW_KEY_H) == GLFW_PRESS) setWireFrame(true);
     if (glfwGetKey(window, GLFW_KEY_W) == GLFW_PRESS) camera.ProcessKeyboard(FORWARD, deltaTime);
     if (glfwGetKey(window, GLFW_KEY_S) == GLFW_PRESS) camera.ProcessKeyboard(BACKWARD, deltaTime);
     if (glfwGetKey(window, GLFW_KEY_A) == GLFW_PRESS) camera.ProcessKeyboard(LEFT, deltaTime);
@@ -38,4 +40,6 @@ void mouse_callback(GLFWwindow*, double xpos, double ypos) {
     camera.ProcessMouseMovement(xoffset, yoffset, 1);
 }
 
-void scroll_callback(GLFWwindow*, double, double yoffset) { camera.ProcessMouseScroll(static_cast<float>(yoffset)); }
+void scroll_callback(GLFWwindow*, double, double yoffset) {
+    camera.ProcessMouseScroll(static_cast<float>(wheelNotches(yoffset)));
+}

@@ -10,6 +10,7 @@
 #include "scene/scene.h"
 #include "scene/world_map.h"
 #include "shell/glfw_start.h"
+#include "shell/shell_platform.h"
 
 float deltaTime = 0.0f;
 float lastFrame = 0.0f;
@@ -19,9 +20,7 @@ GLFWwindow* createWindow() {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
-    glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_TRUE);
+    hintWindowShowing();
 
     GLFWwindow* window = glfwCreateWindow(kWindowWidth, kWindowHeight, "testing open gl", nullptr, nullptr);
     if (window == nullptr) return nullptr;

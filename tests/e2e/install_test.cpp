@@ -1,3 +1,5 @@
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -87,12 +89,13 @@ ProgramOptions menuStart(const TempDir& prefix, const std::string& stand_ins) {
     return options;
 }
 
-// A notify-send that records what it was asked to show (one argument a line) and exits with the status given:
-// 0 as a desktop's notification service, 1 as a session without one.
-void writeNotifier(const TempDir& stand_ins, int status) {
+// A stand-in for NAME (notify-send, a dialog) that records its call (its name, then one argument a line) and
+// exits with the status given: for notify-send 0 as a desktop's notification service, 1 as a session without
+// one; for a dialog 1 as one the user closed.
+void writeStandIn(const TempDir& stand_ins, const std::string& name, int status) {
     const std::string path = stand_ins.write(
-        "notify-send", "#!/bin/sh\nprintf '%s\\n' \"$@\" >>'" + stand_ins.file("notified") + "'\nexit " +
-                           std::to_string(status) + "\n");
+        name, "#!/bin/sh\nprintf '%s\\n' \"${0##*/}\" \"$@\" >>'" + stand_ins.file("notified") + "'\nexit " +
+                  std::to_string(status) + "\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
@@ -113,17 +116,22 @@ TEST(Install, AMenuStartThatCannotOpenItsWindowSaysWhy) {
         bool display;
         bool gl33;
         bool notificationService;
+        bool dialogClosed;  // stand-in dialogs, the first of which the user closes
     };
     const Case cases[] = {
-        {"no display at all", false, true, true},
-        {"a driver without GL 3.3 core", true, false, true},
-        {"a driver without GL 3.3 core, no notification service", true, false, false},
-        {"a start that works", true, true, true},
+        {"no display at all", false, true, true, false},
+        {"a driver without GL 3.3 core", true, false, true, false},
+        {"a driver without GL 3.3 core, no notification service", true, false, false, false},
+        {"no notification service, the dialog closed", true, false, false, true},
+        {"a start that works", true, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir stand_ins, root;
-        writeNotifier(stand_ins, c.notificationService ? 0 : 1);
+        writeStandIn(stand_ins, "notify-send", c.notificationService ? 0 : 1);
+        if (c.dialogClosed) {
+            for (const char* dialog : {"zenity", "kdialog", "xmessage"}) writeStandIn(stand_ins, dialog, 1);
+        }
         ProgramOptions options = menuStart(prefix, stand_ins.path());
         if (!c.gl33) options.environment.push_back({"MESA_GL_VERSION_OVERRIDE", "3.2"});
         ProgramRun run(c.display ? server.display() : "", root, options);
@@ -131,6 +139,12 @@ TEST(Install, AMenuStartThatCannotOpenItsWindowSaysWhy) {
             ASSERT_FALSE(run.waitForWindow().empty());
             EXPECT_EQ(run.quit(), 0);
             EXPECT_EQ(readFile(stand_ins.file("notified")), "");
+        } else if (c.dialogClosed) {
+            EXPECT_EQ(run.wait(), 255);
+            const std::string shown = readFile(stand_ins.file("notified"));
+            EXPECT_NE(shown.find("zenity\n"), std::string::npos) << shown;
+            EXPECT_EQ(shown.find("kdialog\n"), std::string::npos) << "a second dialog: " << shown;
+            EXPECT_EQ(shown.find("xmessage\n"), std::string::npos) << "a second dialog: " << shown;
         } else if (!c.notificationService) {
             // The dialog's window, named after the program, as zenity, kdialog and xmessage name it.
             const CommandResult dialog = runCommand(
@@ -155,6 +169,73 @@ TEST(Install, AMenuStartThatCannotOpenItsWindowSaysWhy) {
         } else {
             EXPECT_NE(errors.find(reason), std::string::npos) << errors;
         }
+    }
+}
+
+// The installed program's processes still there (a zombie not counted), found by their binary.
+std::vector<pid_t> runningCopies(const TempDir& prefix) {
+    const std::filesystem::path binary = prefix.file("lib/mazewalk/bin/mazewalk");
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code gone;  // ended meanwhile, or not ours to read
+        if (std::filesystem::read_symlink(entry.path() / "exe", gone) == binary) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// Sent SIGTERM, SIGINT or SIGHUP, as a desktop ends what it started, a menu start passes it on: the program
+// ends too, not left running with its window, the launcher ends by the same signal, and its temporary files
+// are gone. So too when the signal reaches the launcher's whole process group (a session's end), and when it
+// comes at once, while the launcher is still starting the program.
+TEST(Install, AMenuStartEndedByASignalEndsItsProgram) {
+    TempDir prefix;
+    const CommandResult installed = installInto(prefix);
+    ASSERT_EQ(installed.status, 0) << installed.output;
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    struct Case {
+        const char* name;
+        int signal;
+        bool wholeGroup;  // sent to the launcher's process group, the program and the trace's reader too
+        bool atOnce;      // sent once the launcher has made its temporary folder, not once the window is up
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, false, false},
+        {"SIGINT", SIGINT, false, false},
+        {"SIGHUP", SIGHUP, false, false},
+        {"SIGTERM to the whole group", SIGTERM, true, false},
+        {"SIGTERM at once", SIGTERM, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir stand_ins, root, temporary;
+        writeStandIn(stand_ins, "notify-send", 0);
+        ProgramOptions options = menuStart(prefix, stand_ins.path());
+        options.environment.push_back({"TMPDIR", temporary.path()});
+        // setsid, not a group leader here, makes the launcher one without a fork of its own.
+        if (c.wholeGroup) options.wrapper.insert(options.wrapper.begin(), "setsid");
+        ProgramRun run(server.display(), root, options);
+        if (c.atOnce) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::filesystem::is_empty(temporary.path()) && std::chrono::steady_clock::now() < deadline)
+                sleepSeconds(0.001);  // polling interval: the launcher goes on from mktemp within milliseconds
+            ASSERT_FALSE(std::filesystem::is_empty(temporary.path())) << "the launcher made no folder";
+        } else {
+            ASSERT_FALSE(run.waitForWindow().empty());
+            const std::vector<pid_t> program = runningCopies(prefix);
+            ASSERT_EQ(program.size(), 1u);
+            ASSERT_NE(program[0], run.pid()) << "the launcher no longer waits for the program";
+        }
+        ASSERT_EQ(kill(c.wholeGroup ? -run.pid() : run.pid(), c.signal), 0);
+        const int status = run.wait();
+        const std::vector<pid_t> outlived = runningCopies(prefix);
+        for (pid_t left : outlived) kill(left, SIGKILL);
+        EXPECT_TRUE(outlived.empty()) << "the program outlived its launcher";
+        EXPECT_EQ(run.endingSignal(), c.signal) << "the launcher's status: " << status;
+        EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
+        EXPECT_EQ(readFile(stand_ins.file("notified")), "");
     }
 }
 

@@ -2,8 +2,8 @@
 
 Each answers --help with its usage on standard output and status 0, and an unknown option (or a wrong
 argument) with the usage on standard error and status 2, and neither builds, installs or starts anything.
-script/fuzz refuses seconds that are not a whole number, and its report after a failed run names a crashing
-input only when the run left one.
+Options ctest knows pass script/test's and script/sanitize's check. script/fuzz refuses seconds that are not
+a whole number, and its report after a failed run names a crashing input only when the run left one.
 
 Every case runs in a copy of the source tree (the files git sees, no build folder), with the commands that
 build, install or start something (apt-get, dpkg-query, cmake, Xvfb, the program...) replaced on PATH by
@@ -35,7 +35,8 @@ NOT_USER_FACING = {
 # What a command must not reach for while it only answers about its arguments.
 STUBBED = ("apt-get", "apt", "sudo", "dpkg", "dpkg-query", "cmake", "make", "cpack", "cc", "c++", "gcc", "g++",
            "clang", "clang++", "Xvfb", "xdotool", "import", "ffmpeg", "mmdebstrap", "unshare", "chroot", "git",
-           "lintian", "shellcheck", "valgrind", "hardening-check", "mazewalk", "x86_64-w64-mingw32-g++-posix",
+           "lintian", "shellcheck", "valgrind", "hardening-check", "mazewalk", "emcc", "em++", "emcmake",
+           "emmake", "npm", "npx", "node", "nodejs", "chromium", "taskset", "x86_64-w64-mingw32-g++-posix",
            "x86_64-w64-mingw32-gcc-posix", "wine", "wineserver", "makensis", "zip")
 # Seconds a command may take to answer; none does anything slow before it has read its arguments.
 ANSWER_SECONDS = 60
@@ -143,6 +144,36 @@ class Help(unittest.TestCase):
                 result = self.answer(command, arguments)
                 self.assertEqual((result.returncode, result.stdout), (2, ""), result.stderr)
                 self.assertTrue(usage_named(result.stderr, command), result.stderr)
+
+
+class CtestArguments(unittest.TestCase):
+    """Options ctest knows pass script/test's and script/sanitize's check in each form they are written in: the
+    command goes on to build (cmake, stubbed here, fails), with the bootstrap a stand-in that succeeds."""
+
+    def test_options_ctest_knows_are_let_through(self):
+        work = Path(tempfile.mkdtemp(prefix="mazewalk-ctest-arguments-"))
+        self.addCleanup(subprocess.run, ["rm", "-rf", str(work)])
+        (work / "tree").mkdir()
+        tree = copy_tree(work / "tree")
+        (tree / "script" / "bootstrap").write_text("#!/bin/sh\nexit 0\n")
+        log = work / "stubs.log"
+        write_stubs(work / "stubs", log, 1)
+        environment = dict(os.environ, PATH="%s:%s" % (work / "stubs", os.environ["PATH"]))
+        environment.pop("CI", None)
+        cases = (  # a value apart, one joined to its option, a long option alone and one with "="
+            ["-L", "unit", "-j4", "--output-on-failure"],
+            ["-R", "Camera", "-LE", "wm", "--timeout=60"],
+        )
+        for command in ("script/test", "script/sanitize"):
+            for arguments in cases:
+                with self.subTest(command=command, arguments=arguments):
+                    log.write_text("")
+                    result = subprocess.run([str(tree / command)] + arguments, cwd=tree, env=environment,
+                                            stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                            timeout=ANSWER_SECONDS)
+                    self.assertNotIn("has no option", result.stderr)
+                    self.assertEqual(result.returncode, 1, result.stderr)
+                    self.assertTrue(log.read_text().startswith("cmake -S . -B build"), log.read_text())
 
 
 # A stand-in for the fuzz target: leaves a crashing input where libFuzzer would when told to, then exits with

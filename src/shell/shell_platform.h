@@ -1,0 +1,20 @@
+#pragma once
+
+// What the shell does differently where the program's window is a desktop window and where it is a canvas
+// in a web page. One source file per kind implements this: shell_desktop.cpp (Linux, and any GLFW with
+// desktop windows), shell_web.cpp (the browser, through emscripten's GLFW).
+
+struct GLFWwindow;
+struct Resources;
+
+// The hints for how the window shows, given after the context's hints and before it is created.
+void hintWindowShowing();
+
+// The frame loop: runFrame until the window's close flag (ESC) or a request to end from outside is seen at
+// the start of a frame, then GLFW terminated. Returns main's exit status: 0, or 1 when the trace stopped
+// short; an ending request ends the process its own way (endFor).
+int walk(GLFWwindow* window, Resources& resources);
+
+// A scroll callback's y offset as notches of the wheel, positive away from the user (as GLFW gives them on
+// the desktop: one a notch).
+double wheelNotches(double yoffset);

@@ -1,0 +1,177 @@
+'use strict';
+// The page around the program (mazewalk.js, built by emscripten): it fetches the four files the program
+// reads, starts it on the canvas, keeps everything it prints on standard output (the trace, and the start-up
+// messages before it) for download, shows the latest positions and the messages, and says when the walk
+// has ended or could not start. Opened as index.html?console, it also writes every line the program prints
+// to the browser's console as it comes: scripts and tests follow the walk that way.
+(function () {
+  // The files the program opens as "../NAME" from its working folder, "/", where ".." is "/" again.
+  const kFiles = ['vertexshader.vs', 'fragmentshader.glsl', 'container.jpg', 'awesomeface.png'];
+  // The trace grows by about 18 MB an hour at 60 frames a second. Past this bound nothing more is kept: the
+  // download then holds the trace from the start up to its last whole record that fitted (some 3.5 hours),
+  // as the desktop program's trace file ends on the last whole record a full disk let it write. The walk,
+  // the positions shown and the console's lines go on. A test may set a smaller bound before this script.
+  const kTraceBound = window.mazewalkTraceBound || 64 * 1024 * 1024;  // bytes
+  const kBlockBytes = 1 << 20;  // the kept output is stored in blocks of this size
+  const kRecordLines = 8;  // "ball: ", x, y, z, "camera: ", x, y, z
+  const echo = new URLSearchParams(location.search).has('console');
+
+  const canvas = document.getElementById('canvas');
+  const clickHint = document.getElementById('click');
+  const ended = document.getElementById('ended');
+  const endedText = document.getElementById('ended-text');
+  const positions = document.getElementById('positions');
+  const messages = document.getElementById('messages');
+  const decoder = new TextDecoder();
+
+  // Standard output as the program wrote it, byte for byte, up to the bound.
+  const kept = { blocks: [], block: new Uint8Array(kBlockBytes), used: 0, bytes: 0, full: false };
+  function keep(lines) {
+    let length = 0;
+    for (const line of lines) length += line.length;
+    if (kept.full || kept.bytes + length > kTraceBound) {
+      if (!kept.full) {
+        kept.full = true;
+        showMessage('The trace reached its bound of ' + kTraceBound + ' bytes after ' + frames +
+                    ' frames: later frames are shown but not kept for the download.');
+      }
+      return;
+    }
+    for (const line of lines) {
+      let at = 0;
+      while (at < line.length) {
+        if (kept.used === kBlockBytes) {
+          kept.blocks.push(kept.block);
+          kept.block = new Uint8Array(kBlockBytes);
+          kept.used = 0;
+        }
+        const n = Math.min(line.length - at, kBlockBytes - kept.used);
+        kept.block.set(line.subarray(at, at + n), kept.used);
+        kept.used += n;
+        at += n;
+      }
+    }
+    kept.bytes += length;
+  }
+
+  function download(event) {
+    event.preventDefault();
+    const parts = kept.blocks.concat([kept.block.subarray(0, kept.used)]);
+    const url = URL.createObjectURL(new Blob(parts, { type: 'text/plain' }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = 'mazewalk-trace.txt';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);  // the download has its own copy by then
+  }
+  for (const link of document.querySelectorAll('a.download')) link.addEventListener('click', download);
+  document.getElementById('again').addEventListener('click', () => location.reload());
+
+  function showMessage(text) {
+    messages.hidden = false;
+    messages.textContent += text + '\n';
+  }
+
+  // Standard output, a byte at a time (as emscripten hands a device's writes on), cut into lines. A frame's
+  // eight lines form its record; any other line is a message (a shader's report, "Failed to load texture").
+  let frames = 0;
+  let pending = [];  // the bytes of the line being written
+  let record = null;  // the lines of the record being written
+  function onLine(bytes, text) {
+    if (echo) console.log(text);
+    if (record === null && text === 'ball: ') record = [];
+    if (record === null) {
+      keep([bytes]);
+      showMessage(text);
+      return;
+    }
+    record.push({ bytes, text });
+    if (record.length < kRecordLines) return;
+    keep(record.map((line) => line.bytes));
+    frames += 1;
+    const v = record.map((line) => line.text.slice(2));
+    positions.textContent = 'frame ' + frames + '\nball:   x ' + v[1] + '  y ' + v[2] + '  z ' + v[3] +
+                            '\ncamera: x ' + v[5] + '  y ' + v[6] + '  z ' + v[7];
+    record = null;
+  }
+  function takeLine() {
+    const bytes = Uint8Array.from(pending);
+    pending = [];
+    const text = decoder.decode(bytes.subarray(0, bytes.length - (bytes[bytes.length - 1] === 10 ? 1 : 0)));
+    onLine(bytes, text);
+  }
+  function onStdout(byte) {
+    if (byte === null) return;  // a flush: lines are taken as they end
+    pending.push(byte);
+    if (byte === 10) takeLine();
+  }
+  let errorLine = [];
+  function onStderr(byte) {
+    if (byte === null) return;
+    if (byte !== 10) {
+      errorLine.push(byte);
+      return;
+    }
+    const text = decoder.decode(Uint8Array.from(errorLine));
+    errorLine = [];
+    if (echo) console.error(text);
+    showMessage(text);
+  }
+
+  // The pointer is the walk's once the browser has granted it, which it does only on a click.
+  function showClickHint() {
+    clickHint.hidden = document.pointerLockElement === canvas || !ended.hidden;
+  }
+  document.addEventListener('pointerlockchange', showClickHint);
+
+  // The program's end: ESC (status 0, or 1 when the trace stopped short), or a start that failed (-1).
+  function onExit(status) {
+    if (pending.length) takeLine();  // "failed to create window" ends without a line break
+    if (document.pointerLockElement === canvas) document.exitPointerLock();
+    const output = messages.textContent;
+    if (output.includes('failed to create window')) {
+      endedText.textContent = 'This browser has no WebGL 2 to give the page (it may be switched off, or the ' +
+                              'graphics driver blocked), and mazewalk draws with WebGL 2. The program said: ' +
+                              '"failed to create window".';
+    } else if (output.includes('failed to initlize glad')) {
+      endedText.textContent = 'The browser\'s WebGL 2 lacks what mazewalk needs. The program said: ' +
+                              '"failed to initlize glad".';
+    } else {
+      endedText.textContent = 'The walk has ended (ESC), after ' + frames + ' frames; exit status ' + status + '.';
+    }
+    ended.hidden = false;
+    document.title = 'mazewalk (ended)';
+    showClickHint();
+    if (echo) console.log('mazewalk: exit status ' + status);
+  }
+
+  function start(files) {
+    window.Module = {
+      canvas,
+      stdout: onStdout,
+      stderr: onStderr,
+      onExit,
+      onAbort(what) {
+        showMessage('The program stopped: ' + what);
+        if (echo) console.error('mazewalk: aborted: ' + what);
+      },
+      preRun: [() => {
+        for (const file of files) {
+          if (file.bytes) window.Module.FS.writeFile('/' + file.name, file.bytes);
+        }
+      }],
+    };
+    const script = document.createElement('script');
+    script.src = window.mazewalkProgram || 'mazewalk.js';  // the benchmark's companion, where it sets one
+    document.body.appendChild(script);
+  }
+
+  // A file the site does not serve is left out of the program's folder: the program reports it as it does on
+  // the desktop ("Failed to load texture", or the shader's report) and walks on.
+  Promise.all(kFiles.map((name) =>
+    fetch(name).then((response) => (response.ok ? response.arrayBuffer() : null), () => null)
+      .then((buffer) => ({ name, bytes: buffer ? new Uint8Array(buffer) : null }))))
+    .then(start);
+})();
