@@ -21,15 +21,19 @@ set(MAZEWALK_WINDOWS_DIR ${CMAKE_BINARY_DIR}/package/${MAZEWALK_WINDOWS_NAME})
 # notices must go with a binary), GCC's covers libstdc++, libgcc and libssp (GPL 3 with the runtime library
 # exception, which asks for no notice; given so that the licences of all the .exe holds are at hand), glm's
 # (MIT) and stb's (MIT or public domain) cover the headers compiled in. GLFW's is its own source's (zlib).
-# glad's generated loader is public domain (CC0 or WTFPL) over Khronos' Apache 2.0 registry; its header
-# says so.
+# glad's generated loader is the user's under CC0 or the WTFPL, over what it takes from Khronos' registry
+# under Apache 2.0, whose text must go with a binary: python3-glad's copyright file and the two licences'
+# texts (as the web site carries them).
 set(MAZEWALK_WINDOWS_TEXTS
   "${PROJECT_SOURCE_DIR}/LICENSE|LICENSE.txt"
   "${MAZEWALK_GLFW_LICENSE}|licenses/GLFW.txt"
   "/usr/share/doc/mingw-w64-x86-64-dev/copyright|licenses/mingw-w64.txt"
   "/usr/share/doc/gcc-mingw-w64-base/copyright|licenses/gcc-runtime.txt"
   "/usr/share/doc/libglm-dev/copyright|licenses/glm.txt"
-  "/usr/share/doc/libstb-dev/copyright|licenses/stb.txt")
+  "/usr/share/doc/libstb-dev/copyright|licenses/stb.txt"
+  "/usr/share/doc/python3-glad/copyright|licenses/glad.txt"
+  "/usr/share/common-licenses/Apache-2.0|licenses/Apache-2.0.txt"
+  "/usr/share/common-licenses/CC0-1.0|licenses/CC0-1.0.txt")
 set(MAZEWALK_WINDOWS_TEXT_FILES)
 foreach(entry IN LISTS MAZEWALK_WINDOWS_TEXTS)
   string(REPLACE "|" ";" entry "${entry}")
@@ -42,10 +46,10 @@ foreach(entry IN LISTS MAZEWALK_WINDOWS_TEXTS)
   string(REPLACE "\r\n" "\n" text "${text}")
   string(REPLACE "\n" "\r\n" text "${text}")
   file(WRITE "${CMAKE_BINARY_DIR}/texts/${to}" "${text}")
-  list(APPEND MAZEWALK_WINDOWS_TEXT_FILES "${to}")
+  list(APPEND MAZEWALK_WINDOWS_TEXT_FILES "${CMAKE_BINARY_DIR}/texts/${to}")
 endforeach()
 configure_file(packaging/windows/README.txt.in ${CMAKE_BINARY_DIR}/texts/README.txt @ONLY NEWLINE_STYLE CRLF)
-list(APPEND MAZEWALK_WINDOWS_TEXT_FILES README.txt)
+list(APPEND MAZEWALK_WINDOWS_TEXT_FILES ${CMAKE_BINARY_DIR}/texts/README.txt)
 
 # The zip: one folder of the release's name, the four files in it and the program one folder below, so
 # that it finds them as "../" when started in its own folder (as a double-click starts it).
@@ -64,7 +68,7 @@ add_custom_command(OUTPUT ${MAZEWALK_WINDOWS_ZIP}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${MAZEWALK_WINDOWS_ZIP}
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/package
           ${CMAKE_COMMAND} -E tar cf ${MAZEWALK_WINDOWS_ZIP} --format=zip ${MAZEWALK_WINDOWS_NAME}
-  DEPENDS mazewalk ${CMAKE_BINARY_DIR}/texts/README.txt
+  DEPENDS mazewalk ${MAZEWALK_WINDOWS_TEXT_FILES}  # a text added or changed packs the zip again
   COMMENT "Packing ${MAZEWALK_WINDOWS_NAME}.zip"
   VERBATIM)
 add_custom_target(windows_zip ALL DEPENDS ${MAZEWALK_WINDOWS_ZIP})

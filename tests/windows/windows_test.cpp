@@ -72,6 +72,22 @@ ProgramOptions underWine(const TempDir& root, const std::string& folder, const s
     return options;
 }
 
+// The zip carries the program's licence (LICENSE, with Windows' line ends) and the notices of all the .exe
+// holds statically: GLFW, glm, stb, the glad-generated loader (with the Apache 2.0 and CC0 texts it names)
+// and MinGW-w64's and GCC's runtimes.
+TEST(Windows, TheZipCarriesTheLicenceAndTheNoticesOfWhatTheExeHolds) {
+    TempDir root;
+    unpackZip(root);
+    std::string licence = readFile(root.file(kName + "/LICENSE.txt"));
+    licence.erase(std::remove(licence.begin(), licence.end(), '\r'), licence.end());
+    EXPECT_EQ(licence, readFile(MAZEWALK_LICENSE));
+    for (const char* notice : {"GLFW.txt", "glm.txt", "stb.txt", "glad.txt", "Apache-2.0.txt", "CC0-1.0.txt",
+                               "mingw-w64.txt", "gcc-runtime.txt"}) {
+        const std::string text = readFile(root.file(kName + "/licenses/" + notice));
+        EXPECT_GT(text.size(), 100u) << notice << " is missing or empty";
+    }
+}
+
 // The program on a fresh display over the unpacked zip, with the pointer where the harness's sessions start
 // it; `change` alters the unpacked files first. `run` is empty when no display could be started.
 struct WineSession {
