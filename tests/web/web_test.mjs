@@ -428,11 +428,32 @@ const cases = {
     }, { extra: ['--disable-webgl2'] });
   },
 
-  // An image the site lacks, or one that does not decode: "Failed to load texture", and the walk goes on.
+  // An image the site lacks, or one that does not decode: "Failed to load texture", that texture black, and
+  // the walk goes on. Black where it would show: along the nearest face quad's diagonal looking along +x, or
+  // the start view's crate walls (all of it but the edges' blend; the ball is not in view).
   async AMissingOrBrokenImageIsReported() {
-    for (const [name, files] of [['the face missing', { 'awesomeface.png': null }],
-                                 ['the crate not an image', { 'container.jpg': Buffer.from('not a picture') }]]) {
-      await session(async (page) => {
+    const isBlack = (rgba, k) => rgba[k] <= 2 && rgba[k + 1] <= 2 && rgba[k + 2] <= 2;
+    const faceWallsBlack = async (page, browser) => {
+      await turnToTheFaceWalls(page);
+      const shot = await pixels(browser, await canvasShot(page, 'no-face'));
+      const off = [];
+      for (let i = 2; i <= 18; ++i) {
+        const [px, py] = kFaceQuadDiagonal(i / 20);
+        if (!isBlack(shot.rgba, (py * shot.width + px) * 4)) off.push([px, py]);
+      }
+      return off.length === 0 || 'the face walls are not black at ' + JSON.stringify(off);
+    };
+    const crateWallsBlack = async (page, browser) => {
+      const shot = await pixels(browser, await canvasShot(page, 'no-crate'));
+      let black = 0;
+      for (let k = 0; k < shot.rgba.length; k += 4) black += isBlack(shot.rgba, k);
+      const share = black / (shot.width * shot.height);
+      return share > 0.95 || 'the start view is black on only ' + share + ' of the picture';
+    };
+    for (const [name, files, blackWhereItShows] of [
+      ['the face missing', { 'awesomeface.png': null }, faceWallsBlack],
+      ['the crate not an image', { 'container.jpg': Buffer.from('not a picture') }, crateWallsBlack]]) {
+      await session(async (page, browser) => {
         await waitRecords(page, 5);
         expect(page.lines.filter((l) => l === 'Failed to load texture').length === 1, name + ': ' +
                JSON.stringify(page.lines.slice(0, 3)));
@@ -440,6 +461,8 @@ const cases = {
         const trace = await downloadTrace(page);
         expect(trace.startsWith('Failed to load texture\nball: \n'), name + ': the download starts ' +
                JSON.stringify(trace.slice(0, 40)));
+        const black = await blackWhereItShows(page, browser);  // last: its picture hides the page's overlays
+        expect(black === true, name + ': ' + black);
       }, { files });
     }
   },
