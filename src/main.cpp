@@ -15,7 +15,8 @@ int main() {
         std::printf("failed to create window");
         return -1;
     }
-    // glad 2's loader entry; 0 means the GL 3.3 core entry points could not be loaded.
+    // glad 2's loader entry; 0 means the GL 3.3 core entry points could not be loaded. (On the web the context
+    // reports "OpenGL ES 3.0" (WebGL 2), so glad loads the core entry points up to 3.0: the ones WebGL 2 has.)
     if (gladLoadGL(glfwGetProcAddress) == 0) {
         std::printf("failed to initlize glad");
         return -1;

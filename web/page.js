@@ -108,16 +108,19 @@
     if (byte === 10) takeLine();
   }
   let errorLine = [];
+  function takeErrorLine() {
+    const text = decoder.decode(Uint8Array.from(errorLine));
+    errorLine = [];
+    if (echo) console.error(text);
+    showMessage(text);
+  }
   function onStderr(byte) {
     if (byte === null) return;
     if (byte !== 10) {
       errorLine.push(byte);
       return;
     }
-    const text = decoder.decode(Uint8Array.from(errorLine));
-    errorLine = [];
-    if (echo) console.error(text);
-    showMessage(text);
+    takeErrorLine();
   }
 
   // The pointer is the walk's once the browser has granted it, which it does only on a click.
@@ -127,24 +130,39 @@
   document.addEventListener('pointerlockchange', showClickHint);
 
   // The program's end: ESC (status 0, or 1 when the trace stopped short), or a start that failed (-1).
-  function onExit(status) {
-    if (pending.length) takeLine();  // "failed to create window" ends without a line break
+  // Lines the program left without a line break ("failed to create window" is one) are taken at its end.
+  function takeLastLines() {
+    if (pending.length) takeLine();
+    if (errorLine.length) takeErrorLine();
+  }
+  function showEnded(text) {
     if (document.pointerLockElement === canvas) document.exitPointerLock();
-    const output = messages.textContent;
-    if (output.includes('failed to create window')) {
-      endedText.textContent = 'This browser has no WebGL 2 to give the page (it may be switched off, or the ' +
-                              'graphics driver blocked), and mazewalk draws with WebGL 2. The program said: ' +
-                              '"failed to create window".';
-    } else if (output.includes('failed to initlize glad')) {
-      endedText.textContent = 'The browser\'s WebGL 2 lacks what mazewalk needs. The program said: ' +
-                              '"failed to initlize glad".';
-    } else {
-      endedText.textContent = 'The walk has ended (ESC), after ' + frames + ' frames; exit status ' + status + '.';
-    }
+    endedText.textContent = text;
     ended.hidden = false;
     document.title = 'mazewalk (ended)';
     showClickHint();
+  }
+
+  function onExit(status) {
+    takeLastLines();
+    const output = messages.textContent;
+    if (output.includes('failed to create window')) {
+      showEnded('This browser has no WebGL 2 to give the page (it may be switched off, or the graphics driver ' +
+                'blocked), and mazewalk draws with WebGL 2. The program said: "failed to create window".');
+    } else if (output.includes('failed to initlize glad')) {
+      showEnded('The browser\'s WebGL 2 lacks what mazewalk needs. The program said: "failed to initlize glad".');
+    } else {
+      showEnded('The walk has ended (ESC), after ' + frames + ' frames; exit status ' + status + '.');
+    }
     if (echo) console.log('mazewalk: exit status ' + status);
+  }
+
+  // A trap or an uncaught error in the program: no frame comes after it, so the page says the walk is over.
+  function onAbort(what) {
+    takeLastLines();
+    showMessage('The program stopped: ' + what);
+    showEnded('The walk has ended: the program stopped, after ' + frames + ' frames (' + what + ').');
+    if (echo) console.error('mazewalk: aborted: ' + what);
   }
 
   function start(files) {
@@ -153,10 +171,7 @@
       stdout: onStdout,
       stderr: onStderr,
       onExit,
-      onAbort(what) {
-        showMessage('The program stopped: ' + what);
-        if (echo) console.error('mazewalk: aborted: ' + what);
-      },
+      onAbort,
       preRun: [() => {
         for (const file of files) {
           if (file.bytes) window.Module.FS.writeFile('/' + file.name, file.bytes);

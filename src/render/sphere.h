@@ -5,8 +5,6 @@
 
 #include <glm/glm.hpp>
 
-#include "render/gl_platform.h"
-
 // One vertex of the ball's mesh; also the vertex buffer's layout (32 bytes, tightly packed).
 struct SphereVertex {
     glm::vec3 Position;
@@ -16,16 +14,6 @@ struct SphereVertex {
 static_assert(sizeof(SphereVertex) == 32, "SphereVertex is the vertex buffer's 32-byte layout");
 static_assert(offsetof(SphereVertex, Normal) == 12 && offsetof(SphereVertex, TexCoord) == 24,
               "SphereVertex field offsets are the vertex attribute offsets");
-
-// The CPU lists and the GL object names of the ball's mesh (the names are filled by createSphereMesh).
-struct SphereMesh {
-    std::vector<SphereVertex> Vertices;
-    std::vector<unsigned int> Indices;
-    unsigned int VertexArray = 0;
-    unsigned int VertexBuffer = 0;
-    unsigned int IndexBuffer = 0;
-    WireFrame Wire;  // where the GL cannot draw wire-frame itself
-};
 
 // A UV sphere about the z axis: rings i = 0..stackCount from the pole z = +radius (v = 0) down to
 // z = -radius (v = 1), sectorCount + 1 vertices each, vertex (i, j) at index i * (sectorCount + 1) + j;

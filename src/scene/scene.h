@@ -4,7 +4,7 @@
 
 #include "render/quad_mesh.h"
 #include "render/shader.h"
-#include "render/sphere.h"
+#include "render/sphere_mesh.h"
 #include "render/textures.h"
 #include "scene/ball.h"
 #include "scene/world_map.h"

@@ -12,7 +12,8 @@ void hintWindowShowing();
 
 // The frame loop: runFrame until the window's close flag (ESC) or a request to end from outside is seen at
 // the start of a frame, then GLFW terminated. Returns main's exit status: 0, or 1 when the trace stopped
-// short; an ending request ends the process its own way (endFor).
+// short; an ending request ends the process its own way (endFor). On the web it never returns: the browser
+// runs the frames, and the end is std::exit with that status.
 int walk(GLFWwindow* window, Resources& resources);
 
 // A scroll callback's y offset as notches of the wheel, positive away from the user (as GLFW gives them on

@@ -139,6 +139,8 @@ class Help(unittest.TestCase):
         # Seconds that are not a whole number of at least one (libFuzzer takes 0 as no limit).
         cases += [("script/fuzz", [seconds]) for seconds in ("abc", "0", "1.5", "-5", "5s", "")]
         cases += [("script/fuzz", ["5", "5"])]
+        # Ports out of 1 to 65535, one of them so long that 64-bit arithmetic would wrap it to 8000.
+        cases += [("script/web", ["--serve", port]) for port in ("0", "65536", "18446744073709559616")]
         for command, arguments in cases:
             with self.subTest(command=command, arguments=arguments):
                 result = self.answer(command, arguments)

@@ -15,13 +15,20 @@ const kTypes = {
 // The files of `root` over HTTP on 127.0.0.1, on a port the system picks. `files` may stand in for some:
 // name -> bytes (a Buffer), or null for a file the site lacks (404).
 export async function serve(root, files = {}) {
+  const top = path.resolve(root);  // no trailing separator, for the containment test below
   const server = createServer(async (request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.join(root, name);
+    let name;
+    try {
+      name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    } catch {
+      response.writeHead(400).end();  // a malformed % escape
+      return;
+    }
+    const file = path.join(top, name);
     let body = null;
     if (name in files) {
       body = files[name];
-    } else if (file.startsWith(root + path.sep)) {
+    } else if (file.startsWith(top + path.sep)) {
       body = await readFile(file).catch(() => null);
     }
     if (body === null) {

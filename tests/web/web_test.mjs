@@ -63,6 +63,29 @@ async function releasePointer(page) {
   });
 }
 
+// Turns the walk 90 degrees right, from the start view to looking along +x (900 pixels of mouse motion), where
+// the corridor's right-hand side is the face's walls.
+async function turnToTheFaceWalls(page) {
+  await waitRecords(page, 2);
+  await releasePointer(page);
+  const box = await page.locator('#canvas').boundingBox();
+  const x = box.x + 10, y = box.y + 300;
+  await page.mouse.move(x, y);
+  await page.mouse.click(x, y);
+  await page.waitForFunction(() => document.pointerLockElement === document.getElementById('canvas'));
+  await waitRecords(page, 2);
+  for (let i = 1; i <= 45; ++i) {
+    await page.mouse.move(x + 20 * i, y);
+    await waitRecords(page, 1);
+  }
+  await waitRecords(page, 2);
+}
+
+// Looking along +x, the nearest face quad (cell (2, 2), its side at z = 1.5, x 1.5 to 2.5) has its diagonal
+// from (700, 600) to (500, 200), where the start view's projection (aspect 4:3, 90 degrees) puts it: the
+// point a share t of the way along it, in canvas pixels.
+const kFaceQuadDiagonal = (t) => [Math.round(700 - 200 * t), Math.round(600 - 400 * t)];
+
 async function canvasShot(page, name) {
   await page.addStyleTag({ content: '.overlay { display: none !important; }' });
   const file = path.join(work, name + '.png');
@@ -324,23 +347,11 @@ const cases = {
 
   // Turned to look along +x (900 pixels of motion: 90 degrees), the corridor's right-hand side is the face's
   // walls: filled, some of the picture (2% measured) is the face image's commonest opaque colour (its rim); in
-  // wire-frame the nearest face quad (cell (2, 2), its side at z = 1.5, x 1.5 to 2.5) shows its diagonal
-  // from (700, 600) to (500, 200), where the start view's projection (aspect 4:3, 90 degrees) puts it.
+  // wire-frame most of the picture is the clear colour, and the nearest face quad shows its diagonal where
+  // kFaceQuadDiagonal puts it.
   async TheFaceWallsShowTheFace() {
     await session(async (page, browser) => {
-      await waitRecords(page, 2);
-      await releasePointer(page);
-      const box = await page.locator('#canvas').boundingBox();
-      const x = box.x + 10, y = box.y + 300;
-      await page.mouse.move(x, y);
-      await page.mouse.click(x, y);
-      await page.waitForFunction(() => document.pointerLockElement === document.getElementById('canvas'));
-      await waitRecords(page, 2);
-      for (let i = 1; i <= 45; ++i) {
-        await page.mouse.move(x + 20 * i, y);
-        await waitRecords(page, 1);
-      }
-      await waitRecords(page, 2);
+      await turnToTheFaceWalls(page);
       const face = await pixels(browser, path.join(site, 'awesomeface.png'));
       const counts = new Map();
       for (let k = 0; k < face.rgba.length; k += 4) {
@@ -362,10 +373,16 @@ const cases = {
       const wire = await pixels(browser, await canvasShot(page, 'facing-x-wire'));
       const at = (px, py) => wire.rgba.slice((py * wire.width + px) * 4, (py * wire.width + px) * 4 + 3);
       const isBackground = (p) => p.every((c, k) => Math.abs(c - kBackground[k]) <= 2);
+      // Walls left filled would cover the picture: most of it must be the clear colour between the lines.
+      let background = 0;
+      for (let py = 0; py < wire.height; py += 4) for (let px = 0; px < wire.width; px += 4) background += isBackground(at(px, py));
+      const clear = background / ((wire.width / 4) * (wire.height / 4));
+      console.log('the wire-frame along +x is the clear colour on ' + clear + ' of the picture');
+      expect(clear > 0.5, 'the wire-frame along +x shows the clear colour on ' + clear + ' of the picture');
       let onDiagonal = 0, samples = 0;
       for (let t = 0.05; t <= 0.95; t += 0.02) {
         samples += 1;
-        const px = Math.round(700 - 200 * t), py = Math.round(600 - 400 * t);
+        const [px, py] = kFaceQuadDiagonal(t);
         let line = false;
         for (let d = -2; d <= 2 && !line; ++d) line = !isBackground(at(px + d, py)) || !isBackground(at(px, py + d));
         onDiagonal += line;
@@ -411,11 +428,32 @@ const cases = {
     }, { extra: ['--disable-webgl2'] });
   },
 
-  // An image the site lacks, or one that does not decode: "Failed to load texture", and the walk goes on.
+  // An image the site lacks, or one that does not decode: "Failed to load texture", that texture black, and
+  // the walk goes on. Black where it would show: along the nearest face quad's diagonal looking along +x, or
+  // the start view's crate walls (all of it but the edges' blend; the ball is not in view).
   async AMissingOrBrokenImageIsReported() {
-    for (const [name, files] of [['the face missing', { 'awesomeface.png': null }],
-                                 ['the crate not an image', { 'container.jpg': Buffer.from('not a picture') }]]) {
-      await session(async (page) => {
+    const isBlack = (rgba, k) => rgba[k] <= 2 && rgba[k + 1] <= 2 && rgba[k + 2] <= 2;
+    const faceWallsBlack = async (page, browser) => {
+      await turnToTheFaceWalls(page);
+      const shot = await pixels(browser, await canvasShot(page, 'no-face'));
+      const off = [];
+      for (let i = 2; i <= 18; ++i) {
+        const [px, py] = kFaceQuadDiagonal(i / 20);
+        if (!isBlack(shot.rgba, (py * shot.width + px) * 4)) off.push([px, py]);
+      }
+      return off.length === 0 || 'the face walls are not black at ' + JSON.stringify(off);
+    };
+    const crateWallsBlack = async (page, browser) => {
+      const shot = await pixels(browser, await canvasShot(page, 'no-crate'));
+      let black = 0;
+      for (let k = 0; k < shot.rgba.length; k += 4) black += isBlack(shot.rgba, k);
+      const share = black / (shot.width * shot.height);
+      return share > 0.95 || 'the start view is black on only ' + share + ' of the picture';
+    };
+    for (const [name, files, blackWhereItShows] of [
+      ['the face missing', { 'awesomeface.png': null }, faceWallsBlack],
+      ['the crate not an image', { 'container.jpg': Buffer.from('not a picture') }, crateWallsBlack]]) {
+      await session(async (page, browser) => {
         await waitRecords(page, 5);
         expect(page.lines.filter((l) => l === 'Failed to load texture').length === 1, name + ': ' +
                JSON.stringify(page.lines.slice(0, 3)));
@@ -423,6 +461,8 @@ const cases = {
         const trace = await downloadTrace(page);
         expect(trace.startsWith('Failed to load texture\nball: \n'), name + ': the download starts ' +
                JSON.stringify(trace.slice(0, 40)));
+        const black = await blackWhereItShows(page, browser);  // last: its picture hides the page's overlays
+        expect(black === true, name + ': ' + black);
       }, { files });
     }
   },
