@@ -119,11 +119,18 @@ int ProgramRun::wait(double timeoutSeconds) {
 std::string ProgramRun::output() const { return readFile(root_ + "/stdout.txt"); }
 
 std::string ProgramRun::waitForWindow(double timeoutSeconds) {
-    const CommandResult found = runCommand({"timeout", std::to_string(timeoutSeconds), "xdotool", "search",
-                                            "--sync", "--onlyvisible", "--name", "^testing open gl$"},
-                                           display_);
-    std::istringstream ids(found.output);
-    ids >> window_;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    window_.clear();
+    // xdotool ends on an X error (BadWindow) when a window it is listing goes away meanwhile, as Wine's do
+    // while a program starts: such a search is made again.
+    for (double left = timeoutSeconds; window_.empty() && left > 0.0;
+         left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count()) {
+        const CommandResult found = runCommand({"timeout", std::to_string(left), "xdotool", "search", "--sync",
+                                                "--onlyvisible", "--name", "^testing open gl$"},
+                                               display_);
+        std::istringstream ids(found.output);
+        if (!(ids >> window_)) sleepSeconds(0.02);  // polling interval, for a display that refuses at once
+    }
     return window_;
 }
 

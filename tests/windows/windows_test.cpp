@@ -24,9 +24,9 @@ const std::string kZip = MAZEWALK_WINDOWS_ZIP;
 const std::string kName = MAZEWALK_WINDOWS_NAME;  // the zip's one folder
 const std::string kProgramFolder = kName + "/bin";
 const std::string kReport = "mazewalk: the trace could not be written: ";
-// What Windows' own handler gives a console program that Ctrl+C ends, STATUS_CONTROL_C_EXIT (0xC000013A):
-// Wine hands a Linux parent its low byte.
-constexpr int kControlCExitLowByte = 0x3A;
+// What Windows' own handler gives a console program that Ctrl+C ends, STATUS_CONTROL_C_EXIT (0xC000013A), as
+// cmd's %errorlevel% shows it: a signed 32-bit number.
+constexpr int kControlCExit = static_cast<int>(0xC000013AU);
 
 // Wine itself, as a shell command. Wine 10 (Debian 13's) aborts at start ("free(): invalid pointer") whenever
 // TMPDIR is set, whatever it names, so Wine goes without it; its programs have a temporary folder of their
@@ -62,13 +62,32 @@ void unpackZip(const TempDir& root) {
 
 std::string programIn(const TempDir& root) { return root.file(kProgramFolder + "/mazewalk.exe"); }
 
+// A path as Wine's programs name it: Wine's drive Z: is the Linux root.
+std::string windowsPath(std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return "Z:" + path;
+}
+
+// The status of a program Wine runs is Windows' to tell, not Linux's: Wine's server kills (SIGKILL) a Linux
+// process that is still there some half second after its last Windows thread has ended, and the Linux
+// libraries' exit handlers (Mesa's among them) can take longer than that on a loaded machine; a Linux parent
+// then sees 137. So the program is started by Wine's cmd, which writes the status Windows gave it (all 32
+// bits) to root/status.txt before it ends itself. `redirect` is cmd's, for the program's standard output.
+// The shell gets the paths as WIN_PROGRAM and WIN_STATUS (the tier's folders hold no space, which cmd
+// would need quoted).
+std::string startedByCmd(const std::string& redirect = "") {
+    return kWine + " cmd /v:on /c \"$WIN_PROGRAM" + redirect + " & echo !errorlevel!>$WIN_STATUS\"";
+}
+
 // The unpacked program under wine, in its own folder (as a double-click starts it) or the one given.
-// `script` (bash, the program's path as $0) sets up its standard output or its limits and starts wine.
+// `script` (bash, with WIN_PROGRAM and WIN_STATUS) sets up its standard output or its limits and starts it.
 ProgramOptions underWine(const TempDir& root, const std::string& folder, const std::string& script) {
     ProgramOptions options;
     options.wrapper = {"bash", "-c", script};
     options.executable = programIn(root);
     options.folder = folder;
+    options.environment = {{"WIN_PROGRAM", windowsPath(programIn(root))},
+                           {"WIN_STATUS", windowsPath(root.file("status.txt"))}};
     return options;
 }
 
@@ -96,7 +115,7 @@ struct WineSession {
     std::unique_ptr<ProgramRun> run;
 
     explicit WineSession(void (*change)(const TempDir&) = nullptr, const std::string& folder = kProgramFolder,
-                         const std::string& script = "exec " + kWine + " \"$0\"") {
+                         const std::string& script = "exec " + startedByCmd()) {
         if (server.display().empty()) return;
         unpackZip(root);
         if (change) change(root);
@@ -104,6 +123,31 @@ struct WineSession {
         run = std::make_unique<ProgramRun>(server.display(), root, underWine(root, folder, script));
     }
     bool up() { return run && !run->waitForWindow(60.0).empty() && run->waitForFrames(20, 60.0); }
+
+    // Once the walk has ended: the status Windows gave it, or -1 when cmd wrote none.
+    int status() {
+        run->wait();
+        std::istringstream text(readFile(root.file("status.txt")));
+        int status = -1;
+        return text >> status ? status : -1;
+    }
+    // Ends the walk with ESC, as ProgramRun::quit does; its status.
+    int quit() {
+        run->quit();
+        return status();
+    }
+    // The program's own Linux process, which Linux signals reach it through (Wine starts it apart from cmd's):
+    // the one whose command line cmd gave as the program's Windows path. -1 when there is none.
+    pid_t programPid() const {
+        const std::string name = windowsPath(programIn(root));
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string pid = entry.path().filename();
+            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+            const std::string line = readFile(entry.path() / "cmdline");
+            if (line.substr(0, line.find('\0')) == name) return static_cast<pid_t>(std::stol(pid));
+        }
+        return -1;
+    }
 };
 
 int occurrences(const std::string& text, const std::string& part) {
@@ -152,7 +196,7 @@ TEST(Windows, StartViewAndTraceAsOnLinuxAndEscapeGives0) {
     ProgramRun& run = *s.run;
     ASSERT_TRUE(run.waitForBallAtRest(60.0));
     const std::string shot = run.screenshot("start_view");
-    EXPECT_EQ(run.quit(), 0);
+    EXPECT_EQ(s.quit(), 0);
 
     const Picture actual = loadPicture(shot);
     ASSERT_EQ(actual.width, 800);
@@ -179,7 +223,7 @@ TEST(Windows, CloseButtonGives0) {
     WineSession s;
     ASSERT_TRUE(s.up());
     ASSERT_EQ(runCommand({MAZEWALK_CLOSE_WINDOW, s.run->waitForWindow()}, s.server.display()).status, 0);
-    EXPECT_EQ(s.run->wait(), 0);
+    EXPECT_EQ(s.status(), 0);
     bool wellFormed = false;
     parseTrace(s.run->output(), &wellFormed);
     EXPECT_TRUE(wellFormed);
@@ -199,7 +243,7 @@ TEST(Windows, HeldWWalksFiveUnitsASecondAndTheMouseTurns) {
     w = walk(run, "w", 3.0);
     EXPECT_NEAR(headingDegrees(w), 0.0, 1.0) << "after turning right, " << w.dx << ", " << w.dz;
     EXPECT_EQ(run.lastFrame().camera.y, 0.0);
-    EXPECT_EQ(run.quit(), 0);
+    EXPECT_EQ(s.quit(), 0);
 }
 
 // The share of pixels that are black: the crate samples black when its image did not load.
@@ -218,7 +262,7 @@ TEST(Windows, MissingImageIsReportedAndItsTextureIsBlack) {
     // harness's count of eight lines, so the trace is not read for its positions here.)
     ASSERT_TRUE(run.waitForMoreFrames(20));
     const Picture shot = loadPicture(run.screenshot("black_crate"));
-    EXPECT_EQ(run.quit(), 0);
+    EXPECT_EQ(s.quit(), 0);
     EXPECT_GT(blackShare(shot), 0.95);
     const std::string out = run.output();
     EXPECT_EQ(out.substr(0, out.find("ball: \n")), "Failed to load texture\n");
@@ -232,7 +276,7 @@ TEST(Windows, StartedFromTheWrongFolderReportsAndRunsOn) {
     ProgramRun& run = *s.run;
     ASSERT_TRUE(run.waitForMoreFrames(50));
     EXPECT_TRUE(run.running());
-    EXPECT_EQ(run.quit(), 0);
+    EXPECT_EQ(s.quit(), 0);
     const std::string out = run.output();
     const std::string startup = out.substr(0, out.find("ball: \n"));
     EXPECT_EQ(occurrences(startup, "ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: "), 1) << startup;
@@ -249,8 +293,10 @@ TEST(Windows, StartedFromTheWrongFolderReportsAndRunsOn) {
 TEST(Windows, CtrlCEndsTheWalkWithTheTraceWhole) {
     WineSession s;
     ASSERT_TRUE(s.up());
-    kill(s.run->pid(), SIGINT);
-    EXPECT_EQ(s.run->wait(), kControlCExitLowByte);
+    const pid_t program = s.programPid();
+    ASSERT_GT(program, 0);
+    kill(program, SIGINT);
+    EXPECT_EQ(s.status(), kControlCExit);
     bool wellFormed = false;
     EXPECT_GE(parseTrace(s.run->output(), &wellFormed).size(), 20u);
     EXPECT_TRUE(wellFormed);
@@ -351,7 +397,7 @@ TEST_P(UnwritableWindowsTrace, ReportedOnceAndItEndsWith1) {
         sleepSeconds(0.02);  // polling interval
     ASSERT_NE(errors.find(kReport), std::string::npos) << "no report";
     EXPECT_TRUE(run.running()) << "the walk goes on";
-    EXPECT_EQ(run.quit(), 1);
+    EXPECT_EQ(s.quit(), 1);
 
     errors = readFile(s.root.file("stderr.txt"));
     EXPECT_EQ(occurrences(errors, kReport), 1) << errors;
@@ -374,7 +420,7 @@ TEST_P(UnwritableWindowsTrace, ReportedOnceAndItEndsWith1) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, UnwritableWindowsTrace,
-    ::testing::Values(Unwritable{"FullDevice", "exec " + kWine + " \"$0\" >/dev/full", "No space left on device",
+    ::testing::Values(Unwritable{"FullDevice", "exec " + startedByCmd() + " >/dev/full", "No space left on device",
                                  false, ""},
                       // cmd's > and >> (Wine's cmd), as a Windows user keeps a trace: the program's standard
                       // output is a Windows file handle. (A descriptor Wine takes over from Linux cannot be
@@ -382,17 +428,17 @@ INSTANTIATE_TEST_SUITE_P(
                       // limit fails; bash's ulimit -f counts KiB. The program's folder is root/NAME/bin.
                       Unwritable{"FileSizeLimitThroughCmd",
                                  "trap '' XFSZ; ulimit -f " + std::to_string(kFileSizeLimit / 1024) +
-                                     "; exec " + kWine + " cmd /c \"mazewalk.exe > ..\\..\\stdout.txt\"",
+                                     "; exec " + startedByCmd(" > ..\\..\\stdout.txt"),
                                  nullptr, true, ""},
                       Unwritable{"FileSizeLimitAppendedByCmd",
                                  "printf 'an older line\\n' >../../stdout.txt; trap '' XFSZ; ulimit -f " +
                                      std::to_string(kFileSizeLimit / 1024) +
-                                     "; exec " + kWine + " cmd /c \"mazewalk.exe >> ..\\..\\stdout.txt\"",
+                                     "; exec " + startedByCmd(" >> ..\\..\\stdout.txt"),
                                  nullptr, true, "an older line\n"},
                       // Wine ignores SIGPIPE itself: the write into the pipe fails. Wine's C library gives
                       // the failure as EINVAL, so its reason is not asked for.
                       Unwritable{"ReaderGone",
-                                 kWine + " \"$0\" | head -c 20000 >/dev/null; exit \"${PIPESTATUS[0]}\"", nullptr,
+                                 startedByCmd() + " | head -c 20000 >/dev/null", nullptr,
                                  false, ""}),
     [](const ::testing::TestParamInfo<Unwritable>& info) { return std::string(info.param.name); });
 
