@@ -123,7 +123,7 @@ std::string ProgramRun::waitForWindow(double timeoutSeconds) {
     window_.clear();
     // xdotool ends on an X error (BadWindow) when a window it is listing goes away meanwhile, as Wine's do
     // while a program starts: such a search is made again.
-    for (double left = timeoutSeconds; window_.empty() && left > 0.0;
+    for (double left = timeoutSeconds; window_.empty() && left > 0.01;  // timeout takes 0 for no limit
          left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count()) {
         const CommandResult found = runCommand({"timeout", std::to_string(left), "xdotool", "search", "--sync",
                                                 "--onlyvisible", "--name", "^testing open gl$"},

@@ -25,7 +25,7 @@ const std::string kName = MAZEWALK_WINDOWS_NAME;  // the zip's one folder
 const std::string kProgramFolder = kName + "/bin";
 const std::string kReport = "mazewalk: the trace could not be written: ";
 // What Windows' own handler gives a console program that Ctrl+C ends, STATUS_CONTROL_C_EXIT (0xC000013A), as
-// cmd's %errorlevel% shows it: a signed 32-bit number.
+// cmd's errorlevel shows it: a signed 32-bit number.
 constexpr int kControlCExit = static_cast<int>(0xC000013AU);
 
 // Wine itself, as a shell command. Wine 10 (Debian 13's) aborts at start ("free(): invalid pointer") whenever
@@ -82,6 +82,9 @@ std::string startedByCmd(const std::string& redirect = "") {
 // The unpacked program under wine, in its own folder (as a double-click starts it) or the one given.
 // `script` (bash, with WIN_PROGRAM and WIN_STATUS) sets up its standard output or its limits and starts it.
 ProgramOptions underWine(const TempDir& root, const std::string& folder, const std::string& script) {
+    // Characters cmd would take for its own (a space splits, ! is expanded under /v:on, the rest are operators).
+    if (root.path().find_first_of(" &|<>()^!%\"") != std::string::npos)
+        ADD_FAILURE() << "cmd cannot be given " << root.path() << " unquoted";
     ProgramOptions options;
     options.wrapper = {"bash", "-c", script};
     options.executable = programIn(root);
@@ -114,6 +117,13 @@ struct WineSession {
     TempDir root;
     std::unique_ptr<ProgramRun> run;
 
+    ~WineSession() {
+        // A test that failed may leave the walk running: ProgramRun ends cmd, which is another process.
+        if (run) {
+            const pid_t program = programPid();
+            if (program > 0) kill(program, SIGKILL);
+        }
+    }
     explicit WineSession(void (*change)(const TempDir&) = nullptr, const std::string& folder = kProgramFolder,
                          const std::string& script = "exec " + startedByCmd()) {
         if (server.display().empty()) return;
@@ -131,6 +141,8 @@ struct WineSession {
         int status = -1;
         return text >> status ? status : -1;
     }
+    // Whether the walk still runs: cmd has written no status yet, and the program's process is there.
+    bool walking() const { return !std::filesystem::exists(root.file("status.txt")) && programPid() > 0; }
     // Ends the walk with ESC, as ProgramRun::quit does; its status.
     int quit() {
         run->quit();
@@ -275,7 +287,7 @@ TEST(Windows, StartedFromTheWrongFolderReportsAndRunsOn) {
     ASSERT_TRUE(s.up());
     ProgramRun& run = *s.run;
     ASSERT_TRUE(run.waitForMoreFrames(50));
-    EXPECT_TRUE(run.running());
+    EXPECT_TRUE(s.walking());
     EXPECT_EQ(s.quit(), 0);
     const std::string out = run.output();
     const std::string startup = out.substr(0, out.find("ball: \n"));
@@ -396,7 +408,7 @@ TEST_P(UnwritableWindowsTrace, ReportedOnceAndItEndsWith1) {
            std::chrono::steady_clock::now() < deadline)
         sleepSeconds(0.02);  // polling interval
     ASSERT_NE(errors.find(kReport), std::string::npos) << "no report";
-    EXPECT_TRUE(run.running()) << "the walk goes on";
+    EXPECT_TRUE(s.walking()) << "the walk goes on";
     EXPECT_EQ(s.quit(), 1);
 
     errors = readFile(s.root.file("stderr.txt"));
