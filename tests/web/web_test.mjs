@@ -94,6 +94,19 @@ async function canvasShot(page, name) {
   return file;
 }
 
+// Whether the pixel at (x, y) of a picture from pixels() is the clear colour, within 2 a channel.
+function isClearAt(picture, x, y) {
+  const k = (y * picture.width + x) * 4;
+  return [0, 1, 2].every((c) => Math.abs(picture.rgba[k + c] - kBackground[c]) <= 2);
+}
+
+// The share of a picture, sampled every fourth pixel each way, that is the clear colour.
+function clearShare(picture) {
+  let clear = 0;
+  for (let y = 0; y < picture.height; y += 4) for (let x = 0; x < picture.width; x += 4) clear += isClearAt(picture, x, y);
+  return clear / ((picture.width / 4) * (picture.height / 4));
+}
+
 function pictureDifference(a, b) {
   const out = execFileSync(env('MAZEWALK_PICTURE_DIFFERENCE'), [a, b], { encoding: 'utf8' });
   const m = /mean=([\d.]+) far=([\d.]+)/.exec(out);
@@ -323,11 +336,7 @@ const cases = {
       const filled = await canvasShot(page, 'filled');
       await holdKey(page, 'h', 2);
       const wire = await pixels(browser, await canvasShot(page, 'wire'));
-      const at = (x, y) => wire.rgba.slice((y * wire.width + x) * 4, (y * wire.width + x) * 4 + 3);
-      const isBackground = (p) => p.every((c, k) => Math.abs(c - kBackground[k]) <= 2);
-      let background = 0;
-      for (let y = 0; y < wire.height; y += 4) for (let x = 0; x < wire.width; x += 4) background += isBackground(at(x, y));
-      const share = background / ((wire.width / 4) * (wire.height / 4));
+      const share = clearShare(wire);
       expect(share > 0.5, 'the wire-frame shows the clear colour on ' + share + ' of the picture');
       // The crate ahead spans x 100..700: its diagonal runs from its bottom-left corner to its top-right.
       let onDiagonal = 0, samples = 0;
@@ -335,7 +344,7 @@ const cases = {
         samples += 1;
         const y = 700 - x;
         let line = false;
-        for (let d = -2; d <= 2 && !line; ++d) line = !isBackground(at(x, y + d));
+        for (let d = -2; d <= 2 && !line; ++d) line = !isClearAt(wire, x, y + d);
         onDiagonal += line;
       }
       expect(onDiagonal === samples, 'the crate\'s diagonal is drawn at ' + onDiagonal + ' of ' + samples + ' points');
@@ -371,12 +380,8 @@ const cases = {
 
       await holdKey(page, 'h', 2);
       const wire = await pixels(browser, await canvasShot(page, 'facing-x-wire'));
-      const at = (px, py) => wire.rgba.slice((py * wire.width + px) * 4, (py * wire.width + px) * 4 + 3);
-      const isBackground = (p) => p.every((c, k) => Math.abs(c - kBackground[k]) <= 2);
       // Walls left filled would cover the picture: most of it must be the clear colour between the lines.
-      let background = 0;
-      for (let py = 0; py < wire.height; py += 4) for (let px = 0; px < wire.width; px += 4) background += isBackground(at(px, py));
-      const clear = background / ((wire.width / 4) * (wire.height / 4));
+      const clear = clearShare(wire);
       console.log('the wire-frame along +x is the clear colour on ' + clear + ' of the picture');
       expect(clear > 0.5, 'the wire-frame along +x shows the clear colour on ' + clear + ' of the picture');
       let onDiagonal = 0, samples = 0;
@@ -384,7 +389,7 @@ const cases = {
         samples += 1;
         const [px, py] = kFaceQuadDiagonal(t);
         let line = false;
-        for (let d = -2; d <= 2 && !line; ++d) line = !isBackground(at(px + d, py)) || !isBackground(at(px, py + d));
+        for (let d = -2; d <= 2 && !line; ++d) line = !isClearAt(wire, px + d, py) || !isClearAt(wire, px, py + d);
         onDiagonal += line;
       }
       expect(onDiagonal === samples, 'the face quad\'s diagonal is drawn at ' + onDiagonal + ' of ' + samples + ' points');
