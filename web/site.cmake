@@ -15,7 +15,10 @@ target_link_options(mazewalk PRIVATE
   $<IF:$<VERSION_LESS:${EMSCRIPTEN_VERSION},3.1.27>,-sTOTAL_STACK=5242880,-sSTACK_SIZE=5242880>
   -sENVIRONMENT=web
   # The page writes the fetched files into the program's file system before main runs.
-  -sEXPORTED_RUNTIME_METHODS=FS)
+  -sEXPORTED_RUNTIME_METHODS=FS
+  # The page's input listeners (shell_web.cpp calls them).
+  "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/input.js")
+set_property(TARGET mazewalk APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/input.js)
 
 set(site_files)
 function(mazewalk_site_copy from to)
@@ -38,6 +41,7 @@ endforeach()
 
 mazewalk_site_copy(${PROJECT_SOURCE_DIR}/web/index.html index.html)
 mazewalk_site_copy(${PROJECT_SOURCE_DIR}/web/page.js page.js)
+mazewalk_site_copy(${PROJECT_SOURCE_DIR}/web/page.css page.css)
 mazewalk_site_copy(${PROJECT_SOURCE_DIR}/container.jpg container.jpg)
 mazewalk_site_copy(${PROJECT_SOURCE_DIR}/awesomeface.png awesomeface.png)
 # The licences: what the page holds and under which (web/notices.txt, which the page links to), the

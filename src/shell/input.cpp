@@ -13,14 +13,14 @@ bool firstMouse = true;
 
 // All keys are tested in this order, every frame.
 void processInput(GLFWwindow* window) {
-    if (glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_PRESS) glfwSetWindowShouldClose(window, GLFW_TRUE);
-    if (glfwGetKey(window, GLFW_KEY_F) == GLFW_PRESS) setWireFrame(false);
-    if (glfwGetKey(window, GLFW_KEY_H) == GLFW_PRESS) setWireFrame(true);
-    if (glfwGetKey(window, GLFW_KEY_W) == GLFW_PRESS) camera.ProcessKeyboard(FORWARD, deltaTime);
-    if (glfwGetKey(window, GLFW_KEY_S) == GLFW_PRESS) camera.ProcessKeyboard(BACKWARD, deltaTime);
-    if (glfwGetKey(window, GLFW_KEY_A) == GLFW_PRESS) camera.ProcessKeyboard(LEFT, deltaTime);
-    if (glfwGetKey(window, GLFW_KEY_D) == GLFW_PRESS) camera.ProcessKeyboard(RIGHT, deltaTime);
-    if (glfwGetKey(window, GLFW_KEY_SPACE) == GLFW_PRESS) startJump(camera);
+    if (isKeyDown(window, GLFW_KEY_ESCAPE)) glfwSetWindowShouldClose(window, GLFW_TRUE);
+    if (isKeyDown(window, GLFW_KEY_F)) setWireFrame(false);
+    if (isKeyDown(window, GLFW_KEY_H)) setWireFrame(true);
+    if (isKeyDown(window, GLFW_KEY_W)) camera.ProcessKeyboard(FORWARD, deltaTime);
+    if (isKeyDown(window, GLFW_KEY_S)) camera.ProcessKeyboard(BACKWARD, deltaTime);
+    if (isKeyDown(window, GLFW_KEY_A)) camera.ProcessKeyboard(LEFT, deltaTime);
+    if (isKeyDown(window, GLFW_KEY_D)) camera.ProcessKeyboard(RIGHT, deltaTime);
+    if (isKeyDown(window, GLFW_KEY_SPACE)) startJump(camera);
 }
 
 // The projection keeps its aspect ratio: a resized window stretches the picture.
@@ -41,5 +41,5 @@ void mouse_callback(GLFWwindow*, double xpos, double ypos) {
 }
 
 void scroll_callback(GLFWwindow*, double, double yoffset) {
-    camera.ProcessMouseScroll(static_cast<float>(wheelNotches(yoffset)));
+    camera.ProcessMouseScroll(static_cast<float>(yoffset));
 }

@@ -25,9 +25,7 @@ GLFWwindow* createWindow() {
     GLFWwindow* window = glfwCreateWindow(kWindowWidth, kWindowHeight, "testing open gl", nullptr, nullptr);
     if (window == nullptr) return nullptr;
     glfwSetFramebufferSizeCallback(window, framebuffer_size_callback);
-    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
-    glfwSetCursorPosCallback(window, mouse_callback);
-    glfwSetScrollCallback(window, scroll_callback);
+    createInput(window);
     glfwMakeContextCurrent(window);
     return window;
 }

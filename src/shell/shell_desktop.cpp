@@ -1,4 +1,4 @@
-// A desktop GLFW: the window above the others and focused when shown, a loop of its own, the wheel in notches.
+// A desktop GLFW: the window above the others and focused when shown, a loop of its own, GLFW's own input.
 
 #include "shell/shell_platform.h"
 
@@ -23,4 +23,12 @@ int walk(GLFWwindow* window, Resources& resources) {
     return standardTrace().failed ? 1 : 0;
 }
 
-double wheelNotches(double yoffset) { return yoffset; }
+// GLFW's cursor is the window's own, and its wheel already counts notches.
+void createInput(GLFWwindow* window) {
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    glfwSetCursorPosCallback(window, mouse_callback);
+    glfwSetScrollCallback(window, scroll_callback);
+}
+
+// GLFW's key tokens are physical keys on the desktop.
+bool isKeyDown(GLFWwindow* window, int key) { return glfwGetKey(window, key) == GLFW_PRESS; }

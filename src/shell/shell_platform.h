@@ -16,6 +16,9 @@ void hintWindowShowing();
 // runs the frames, and the end is std::exit with that status.
 int walk(GLFWwindow* window, Resources& resources);
 
-// A scroll callback's y offset as notches of the wheel, positive away from the user (as GLFW gives them on
-// the desktop: one a notch).
-double wheelNotches(double yoffset);
+// The window's input made ready, after the window's other callbacks: the mouse turns the camera only while it
+// is the walk's (the cursor captured), and the wheel zooms one degree a notch, positive away from the user.
+void createInput(GLFWwindow* window);
+
+// Whether the key (a GLFW_KEY_ token: the key at that position on a US keyboard) is held down now.
+bool isKeyDown(GLFWwindow* window, int key);

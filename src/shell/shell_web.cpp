@@ -3,12 +3,12 @@
 
 #include "shell/shell_platform.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
-#include <emscripten/version.h>
 
 #include "platform/platform.h"
 #include "scene/trace.h"
@@ -17,6 +17,79 @@
 // A canvas in a page is neither kept above other windows nor focused when shown: emscripten's GLFW takes
 // GLFW_FLOATING and does nothing with it, and 3.1.6's headers have no GLFW_FOCUS_ON_SHOW at all.
 void hintWindowShowing() { glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE); }
+
+// The page's input, read from the page's own events rather than through emscripten's GLFW: its GLFW reads a
+// key by the letter it types (keyCode), turns the camera with the free pointer's canvas position as well as
+// with locked motion, asks for the pointer lock before any click, and hands the wheel on in units that
+// change between emscripten versions. web/input.js's listeners call the functions below, which feed the
+// callbacks the desktop's GLFW calls, alike on every emscripten version and in every engine.
+namespace {
+
+GLFWwindow* inputWindow = nullptr;
+bool keysDown[GLFW_KEY_LAST + 1] = {};
+// The walk's own cursor: the sum of the motion while the pointer is the walk's, in CSS pixels (the canvas is
+// drawn 1:1, so one is a window pixel). Motion while the pointer is free adds nothing.
+double cursorX = 0.0;
+double cursorY = 0.0;
+
+// One wheel event's zoom, in notches (degrees), positive away from the user. A wheel with notches is told
+// from a smooth scroll (a touchpad's, a free-spinning wheel's) by the legacy wheelDeltaY: Chromium, Firefox
+// and WebKit all give a notch as exactly 120 there (Windows' WHEEL_DELTA), and a run of notches the browser
+// merged into one event as a multiple of it, while deltaY for the same notch differs with the engine and its
+// settings (120 px, 114 px or 3 to 6 lines, 81 px) and cannot be counted in notches. Anything else is a
+// smooth scroll, which zooms in proportion to the distance, a degree for 100 px (between the engines' 81 and
+// 120 px a notch scrolls a page), lines taken 3 a notch. A smooth event that happened to come as a multiple
+// of 120 zooms whole degrees: a step, not a runaway.
+double wheelDegrees(double deltaY, int deltaMode, double wheelDeltaY) {
+    constexpr double kLegacyPerNotch = 120.0;   // wheelDeltaY units
+    constexpr double kPixelsPerDegree = 100.0;  // DOM_DELTA_PIXEL
+    constexpr double kLinesPerDegree = 3.0;     // DOM_DELTA_LINE
+    if (wheelDeltaY != 0.0 && std::fmod(wheelDeltaY, kLegacyPerNotch) == 0.0) return wheelDeltaY / kLegacyPerNotch;
+    if (deltaMode == 0) return -deltaY / kPixelsPerDegree;
+    if (deltaMode == 1) return -deltaY / kLinesPerDegree;
+    return -deltaY;  // DOM_DELTA_PAGE: a degree a page
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void mazewalkKeyChanged(int key, int down) {
+    if (key >= 0 && key <= GLFW_KEY_LAST) keysDown[key] = down != 0;
+}
+
+// The page lost the focus: no key-up will come for the keys held, as GLFW releases them on the desktop.
+EMSCRIPTEN_KEEPALIVE void mazewalkKeysReleased() {
+    for (bool& down : keysDown) down = false;
+}
+
+// The pointer has become the walk's: its first motion only primes, as the desktop's first cursor event does,
+// so the view goes on from where it is.
+EMSCRIPTEN_KEEPALIVE void mazewalkPointerTaken() { firstMouse = true; }
+
+EMSCRIPTEN_KEEPALIVE void mazewalkPointerMoved(double dx, double dy) {
+    cursorX += dx;
+    cursorY += dy;
+    mouse_callback(inputWindow, cursorX, cursorY);
+}
+
+EMSCRIPTEN_KEEPALIVE void mazewalkWheelTurned(double deltaY, int deltaMode, double wheelDeltaY) {
+    scroll_callback(inputWindow, 0.0, wheelDegrees(deltaY, deltaMode, wheelDeltaY));
+}
+
+}  // extern "C"
+
+// Provided by web/input.js (a JavaScript library linked into the program): the page's listeners, added and
+// taken off again.
+extern "C" void mazewalkListen();
+extern "C" void mazewalkStopListening();
+
+void createInput(GLFWwindow* window) {
+    inputWindow = window;
+    mazewalkListen();
+}
+
+bool isKeyDown(GLFWwindow*, int key) { return key >= 0 && key <= GLFW_KEY_LAST && keysDown[key]; }
 
 namespace {
 
@@ -32,6 +105,7 @@ void frame(void* held) {
     Walk& walk = *static_cast<Walk*>(held);
     if (glfwWindowShouldClose(walk.window) || endingRequest() != 0) {
         emscripten_cancel_main_loop();
+        mazewalkStopListening();
         glfwTerminate();
         std::exit(standardTrace().failed ? 1 : 0);
     }
@@ -47,21 +121,4 @@ int walk(GLFWwindow* window, Resources& resources) {
     Walk* held = new Walk{window, std::move(resources)};
     emscripten_set_main_loop_arg(frame, held, 0, true);
     return 0;  // not reached: the page's loop has taken over
-}
-
-// Emscripten's GLFW before 3.1.8 hands the scroll callback the browser's wheel delta itself: -100 for a notch
-// away from the user in pixels (the sign flipped, 100 times the desktop's: one notch would pin the zoom at a
-// limit), or lines in a browser that counts lines (3 a notch). From 3.1.8 on it gives notches, +1 away from
-// the user as the desktop's GLFW does, any movement at least one: that is what is made of the delta here.
-double wheelNotches(double yoffset) {
-#if __EMSCRIPTEN_major__ < 3 || (__EMSCRIPTEN_major__ == 3 && __EMSCRIPTEN_minor__ < 1) || \
-    (__EMSCRIPTEN_major__ == 3 && __EMSCRIPTEN_minor__ == 1 && __EMSCRIPTEN_tiny__ < 8)
-    constexpr double kPixelsPerNotch = 100.0;  // a browser's wheel notch, in DOM_DELTA_PIXEL
-    const double notches = -yoffset / kPixelsPerNotch;
-    if (notches > 0.0 && notches < 1.0) return 1.0;
-    if (notches < 0.0 && notches > -1.0) return -1.0;
-    return notches;
-#else
-    return yoffset;
-#endif
 }
