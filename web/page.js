@@ -23,6 +23,18 @@
   const positions = document.getElementById('positions');
   const messages = document.getElementById('messages');
   const decoder = new TextDecoder();
+  canvas.addEventListener('contextmenu', (event) => event.preventDefault());  // the right button is the walk's
+
+  // A phone or a tablet has no pointer to lock and no keys to walk with. Touch controls would be a second way
+  // to walk, which the desktop program does not have; the page says plainly what the walk needs instead, and
+  // the program is told not to ask for the pointer on a tap. The view still shows, and a device with a mouse
+  // beside its touch screen walks as any other.
+  const noMouse = !matchMedia('(any-pointer: fine)').matches;
+  if (noMouse) {
+    document.getElementById('controls').textContent = 'The walk needs a keyboard and a mouse: on this device ' +
+      'the view shows, but nothing here can walk or look around. Open the page on a computer to walk.';
+    clickHint.firstElementChild.textContent = 'needs a keyboard and a mouse';
+  }
 
   // Standard output as the program wrote it, byte for byte, up to the bound.
   const kept = { blocks: [], block: new Uint8Array(kBlockBytes), used: 0, bytes: 0, full: false };
@@ -141,6 +153,7 @@
     ended.hidden = false;
     document.title = 'mazewalk (ended)';
     showClickHint();
+    document.getElementById('again').focus();  // Enter or SPACE walks again; Tab reaches the download
   }
 
   function onExit(status) {
@@ -168,6 +181,7 @@
   function start(files) {
     window.Module = {
       canvas,
+      mazewalkNoMouse: noMouse,
       stdout: onStdout,
       stderr: onStderr,
       onExit,

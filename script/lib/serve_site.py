@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""usage: serve_site.py ROOT PORT
+
+Serves the static site in ROOT on 127.0.0.1:PORT (0: a port the system picks) until interrupted, printing
+"Serving ROOT at http://127.0.0.1:PORT/" once it listens. Only regular files inside ROOT are served, each
+as its resolved path has it: a symlink that leads out of ROOT, a directory (no listings: "/" is
+index.html), a device or a pipe is 404. GET and HEAD only.
+"""
+import http.server
+import os
+import sys
+import urllib.parse
+
+TYPES = {
+    ".html": "text/html; charset=utf-8", ".css": "text/css; charset=utf-8", ".js": "text/javascript",
+    ".wasm": "application/wasm", ".png": "image/png", ".jpg": "image/jpeg",
+    ".txt": "text/plain; charset=utf-8", ".vs": "text/plain", ".glsl": "text/plain",
+}
+
+
+def site_file(root, url_path):
+    """The regular file inside root that url_path names, or None."""
+    try:
+        name = urllib.parse.unquote(urllib.parse.urlsplit(url_path).path, errors="strict")
+    except UnicodeDecodeError:
+        return None
+    name = name.lstrip("/") or "index.html"
+    if "\0" in name:
+        return None
+    path = os.path.realpath(os.path.join(root, name))
+    if os.path.commonpath([root, path]) != root or not os.path.isfile(path):
+        return None
+    return path
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    root = ""
+
+    def send_file(self, body):
+        path = site_file(self.root, self.path)
+        if path is None:
+            self.send_error(404)
+            return
+        try:
+            with open(path, "rb") as f:
+                data = f.read()
+        except OSError:
+            self.send_error(404)
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", TYPES.get(os.path.splitext(path)[1], "application/octet-stream"))
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if body:
+            self.wfile.write(data)
+
+    def do_GET(self):
+        self.send_file(True)
+
+    def do_HEAD(self):
+        self.send_file(False)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__.strip().splitlines()[0])
+    Handler.root = os.path.realpath(sys.argv[1])
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[2])), Handler)
+    print(f"Serving {sys.argv[1]} at http://127.0.0.1:{server.server_address[1]}/ (Ctrl+C stops)", flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
