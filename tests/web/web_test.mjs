@@ -10,7 +10,12 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { createRequire } from 'node:module';
+import { request } from 'node:http';
+import { spawn } from 'node:child_process';
+import { mkdirSync, symlinkSync } from 'node:fs';
 import { launch, openPage, records, serve } from './harness.mjs';
+import { inputOn, launchChromiumVisible, screenPoint, startXvfb } from './real_input.mjs';
 
 const env = (name) => {
   if (!process.env[name]) throw new Error(name + ' is not set');
@@ -74,7 +79,8 @@ async function turnToTheFaceWalls(page) {
   await page.mouse.click(x, y);
   await page.waitForFunction(() => document.pointerLockElement === document.getElementById('canvas'));
   await waitRecords(page, 2);
-  for (let i = 1; i <= 45; ++i) {
+  // The first motion with the pointer taken only primes, as the desktop's first cursor event does.
+  for (let i = 1; i <= 46; ++i) {
     await page.mouse.move(x + 20 * i, y);
     await waitRecords(page, 1);
   }
@@ -87,7 +93,10 @@ async function turnToTheFaceWalls(page) {
 const kFaceQuadDiagonal = (t) => [Math.round(700 - 200 * t), Math.round(600 - 400 * t)];
 
 async function canvasShot(page, name) {
-  await page.addStyleTag({ content: '.overlay { display: none !important; }' });
+  // Through the page's own style objects: the page's Content-Security-Policy refuses an added style sheet.
+  await page.evaluate(() => {
+    for (const overlay of document.querySelectorAll('.overlay')) overlay.style.setProperty('display', 'none', 'important');
+  });
   const file = path.join(work, name + '.png');
   const box = await page.locator('#canvas').boundingBox();
   await page.screenshot({ path: file, clip: { x: Math.round(box.x), y: Math.round(box.y), width: 800, height: 600 } });
@@ -136,11 +145,12 @@ async function downloadTrace(page) {
   return readFileSync(await download.path(), 'latin1');
 }
 
-async function session(fn, { extra = [], files = {}, init } = {}) {
+async function session(fn, { extra = [], files = {}, init, device = {} } = {}) {
   const server = await serve(site, files);
   const browser = await launch(env('MAZEWALK_NODE_MODULES'), { rasterizer, extra });
   try {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 900 }, acceptDownloads: true });
+    const context = await browser.newContext({ viewport: { width: 1000, height: 900 }, acceptDownloads: true,
+                                               ...device });
     if (init) await context.addInitScript(init);
     const page = await openPage(context, server.url);
     try {
@@ -155,6 +165,127 @@ async function session(fn, { extra = [], files = {}, init } = {}) {
     await browser.close();
     await server.close();
   }
+}
+
+// The page in a browser shown on a private Xvfb, for real input through xdotool: fn(page, browser, input),
+// input being inputOn's xdotool and setLayout. launchVisible(nodeModules, xvfb) starts the engine (Chromium's
+// by default) and gives { browser, context }.
+async function realSession(fn, { launchVisible = launchChromiumVisible } = {}) {
+  const xvfb = await startXvfb();
+  const server = await serve(site);
+  let browser = null;
+  try {
+    let context;
+    ({ browser, context } = await launchVisible(env('MAZEWALK_NODE_MODULES'), xvfb, { rasterizer }));
+    // Where the pointer was last seen on the page, in its own coordinates, to place xdotool's pointer by.
+    await context.addInitScript(() => {
+      window.mazewalkPointerSeen = null;
+      addEventListener('mousemove', (e) => { window.mazewalkPointerSeen = [e.clientX, e.clientY]; }, true);
+    });
+    const page = await openPage(context, server.url);
+    const input = inputOn(xvfb);
+    try {
+      await fn(page, browser, input);
+    } catch (error) {
+      console.error('the page\'s errors: ' + JSON.stringify(page.errors));
+      console.error('its console\'s last lines: ' + JSON.stringify(page.lines.slice(-20)));
+      throw error;
+    }
+  } finally {
+    if (browser) await browser.close();
+    await server.close();
+    await xvfb.stop();
+  }
+}
+
+// xdotool's pointer moved to the canvas's point (x, y), and seen there by the page; the screen point.
+async function pointAtCanvas(page, input, x, y) {
+  const box = await page.locator('#canvas').boundingBox();
+  const [sx, sy] = await screenPoint(page, box.x + x, box.y + y);
+  input.xdotool('mousemove', sx, sy);
+  const seen = await page.waitForFunction(([px, py]) => {
+    const p = window.mazewalkPointerSeen;
+    return p && Math.abs(p[0] - px) <= 1 && Math.abs(p[1] - py) <= 1;
+  }, [box.x + x, box.y + y], { timeout: 5000 }).then(() => true, () => false);
+  expect(seen, 'xdotool\'s pointer at ' + [sx, sy] + ' is not seen at the canvas\'s ' + [x, y] + ' but at ' +
+         JSON.stringify(await page.evaluate(() => window.mazewalkPointerSeen)));
+  return [sx, sy];
+}
+
+// The walk's heading in degrees (-90 at the start, along -z), from W held for 10 frames.
+async function walkHeading(page) {
+  const before = await waitRecords(page, 2);
+  const recs = await holdKey(page, 'w', 10);
+  const a = before[before.length - 1].camera, b = recs[recs.length - 1].camera;
+  return Math.atan2(b[2] - a[2], b[0] - a[0]) * 180 / Math.PI;
+}
+
+// Exact key events as a keyboard gives them, code (the key's position), key (its letter in the layout) and
+// keyCode each as told: DevTools' Input.dispatchKeyEvent where the engine is Chromium; elsewhere the DOM
+// event itself, which carries code and key (the page reads code alone).
+async function sendKey(page, { code, key, keyCode }, down) {
+  if (typeof page.context === 'function' && page.context().newCDPSession) {
+    const cdp = page.cdp || (page.cdp = await page.context().newCDPSession(page));
+    await cdp.send('Input.dispatchKeyEvent', down
+      ? { type: 'keyDown', code, key, text: key, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode }
+      : { type: 'keyUp', code, key, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode });
+    return;
+  }
+  await page.evaluate(([type, init]) => window.dispatchEvent(new KeyboardEvent(type, init)),
+                      [down ? 'keydown' : 'keyup', { code, key, bubbles: true }]);
+}
+
+// The camera's move while `key` is held for 10 frames: [dx, dz].
+async function moveWhileHeld(page, key) {
+  const before = await waitRecords(page, 2);
+  await sendKey(page, key, true);
+  await waitRecords(page, 10);
+  await sendKey(page, key, false);
+  const recs = await waitRecords(page, 2);
+  const a = before[before.length - 1].camera, b = recs[recs.length - 1].camera;
+  return [b[0] - a[0], b[2] - a[2]];
+}
+
+// The page's texts whose contrast against what is behind them is under 4.5:1 (WCAG's AA level for text):
+// [{ text, ratio }]. Behind the words over the canvas is the view, which may be any colour: they are
+// measured over black and over white.
+async function lowContrastTexts(page) {
+  return page.evaluate(() => {
+    const parse = (c) => {
+      const v = c.match(/[\d.]+/g).map(Number);
+      return [v[0], v[1], v[2], v.length > 3 ? v[3] : 1];
+    };
+    const over = (top, under) => [0, 1, 2].map((k) => top[k] * top[3] + under[k] * (1 - top[3])).concat(1);
+    const luminance = (rgb) => {
+      const f = (c) => (c / 255 <= 0.04045 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
+      return 0.2126 * f(rgb[0]) + 0.7152 * f(rgb[1]) + 0.0722 * f(rgb[2]);
+    };
+    const behind = (element) => {
+      const layers = [];
+      let onTheView = false;
+      for (let e = element; e; e = e.parentElement) {
+        const layer = parse(getComputedStyle(e).backgroundColor);
+        layers.push(layer);
+        if (layer[3] === 1) break;
+        if (e.classList.contains('overlay')) { onTheView = true; break; }
+      }
+      const bases = onTheView ? [[0, 0, 0, 1], [255, 255, 255, 1]] : [[255, 255, 255, 1]];
+      return bases.map((base) => layers.reduceRight((under, layer) => over(layer, under), base));
+    };
+    const low = [];
+    for (const element of document.body.querySelectorAll('*')) {
+      const text = [...element.childNodes].filter((n) => n.nodeType === 3).map((n) => n.textContent).join('').trim();
+      if (!text || !element.getClientRects().length || getComputedStyle(element).visibility !== 'visible') continue;
+      if (element.closest('[hidden]')) continue;
+      const colour = parse(getComputedStyle(element).color);
+      for (const background of behind(element)) {
+        const a = luminance(over(colour, background)), b = luminance(background);
+        const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+        if (ratio < 4.5) low.push({ text: text.slice(0, 40), ratio: Number(ratio.toFixed(2)) });
+      }
+    }
+    return low;
+  });
 }
 
 const kRecordForm = /^(ball: \nx:-?\d+\.\d{6}\ny:-?\d+\.\d{6}\nz:-?\d+\.\d{6}\ncamera: \nx:-?\d+\.\d{6}\ny:-?\d+\.\d{6}\nz:-?\d+\.\d{6}\n)+$/;
@@ -232,7 +363,8 @@ const cases = {
                   console.log = (...a) => { window.mazewalkStamped.push([String(a[0]), performance.now()]); log(...a); }; }` });
   },
 
-  // A click gives the page the pointer; then 200 pixels of motion to the right turn the walk 20 degrees.
+  // A click gives the page the pointer; then, after a first motion that primes, 200 pixels of motion to the
+  // right turn the walk 20 degrees.
   async ClickThenMouseTurnsTheWalk() {
     await session(async (page) => {
       await waitRecords(page, 2);
@@ -246,7 +378,8 @@ const cases = {
       const hidden = await page.locator('#click').waitFor({ state: 'hidden', timeout: 5000 }).then(() => true, () => false);
       expect(hidden, '"click to walk" still shown with the pointer locked');
       await waitRecords(page, 2);
-      for (let i = 1; i <= 10; ++i) {
+      // The first motion with the pointer taken only primes: ten moves of 20 pixels follow it.
+      for (let i = 1; i <= 11; ++i) {
         await page.mouse.move(x + 20 * i, y);
         await waitRecords(page, 1);
       }
@@ -268,7 +401,7 @@ const cases = {
       const box = await page.locator('#canvas').boundingBox();
       await page.mouse.move(box.x + 400, box.y + 300);
       for (let i = 0; i < 10; ++i) {
-        await page.mouse.wheel(0, -100);  // a notch away from the user, as Chromium gives one
+        await page.mouse.wheel(0, -120);  // a notch away from the user, as Chromium gives one
         await waitRecords(page, 1);
       }
       await waitRecords(page, 2);
@@ -277,7 +410,7 @@ const cases = {
       console.log('ten notches in: ' + fov.toFixed(3) + ' degrees');
       expect(Math.abs(fov - 80) < 0.25, 'ten notches in gave a view of ' + fov + ' degrees, not 80');
       for (let i = 0; i < 10; ++i) {
-        await page.mouse.wheel(0, 100);
+        await page.mouse.wheel(0, 120);
         await waitRecords(page, 1);
       }
       await waitRecords(page, 2);
@@ -525,6 +658,292 @@ const cases = {
       expect(trace === page.lines.slice(first, first + 8 * frames).join('\n') + '\n', 'the bounded download is not the trace\'s start');
       expect(/reached its bound of 1000 bytes/.test(await page.locator('#messages').textContent()), 'the page does not say');
     }, { init: 'window.mazewalkTraceBound = ' + bound });
+  },
+
+  // Only the walk's pointer turns the view. Before the first click, motion over the canvas turns nothing;
+  // with the pointer taken, the first motion primes and 200 pixels turn 20 degrees; freed again (as ESC or
+  // the browser frees it), motion turns nothing and the view keeps the turn, with no snap back; taken again,
+  // the walk turns on from where it is.
+  async OnlyTheWalksPointerTurnsTheView() {
+    await session(async (page) => {
+      await waitRecords(page, 2);
+      await releasePointer(page);
+      const box = await page.locator('#canvas').boundingBox();
+      const x = box.x + 400, y = box.y + 300;
+      const sweep = async (from, steps) => {
+        for (let i = 0; i <= steps; ++i) {
+          await page.mouse.move(from + 20 * i, y + (i % 2));
+          await waitRecords(page, 1);
+        }
+      };
+      const take = async () => {
+        await page.mouse.click(x, y);
+        await page.waitForFunction(() => document.pointerLockElement === document.getElementById('canvas'));
+        await sweep(x + 20, 10);  // the first motion (20 pixels) primes; 200 pixels after it
+      };
+      await sweep(x - 300, 15);
+      for (const [when, expected] of [['before the first click', -90], ['taken', -70], ['freed', -70],
+                                      ['taken again', -50]]) {
+        if (when.startsWith('taken')) await take();
+        if (when === 'freed') {
+          await releasePointer(page);
+          await sweep(x - 150, 15);
+        }
+        const heading = await walkHeading(page);
+        expect(Math.abs(heading - expected) < 0.01, when + ': the walk heads ' + heading + ' degrees, not ' + expected);
+      }
+    });
+  },
+
+  // Keys by position, as the desktop's GLFW reads them: the key at W's place walks whatever letter the layout
+  // puts there (AZERTY's Z), and the key marked W elsewhere does nothing. Exact events: code, key, keyCode.
+  async KeysAreReadByPosition() {
+    await session(async (page) => {
+      await waitRecords(page, 2);
+      for (const [what, key, expected] of [
+        ['AZERTY\'s Z, at W\'s place', { code: 'KeyW', key: 'z', keyCode: 90 }, [0, -1]],
+        ['AZERTY\'s W, at Z\'s place', { code: 'KeyZ', key: 'w', keyCode: 87 }, [0, 0]],
+        ['AZERTY\'s Q, at A\'s place', { code: 'KeyA', key: 'q', keyCode: 81 }, [-1, 0]],
+        ['AZERTY\'s A, at Q\'s place', { code: 'KeyQ', key: 'a', keyCode: 65 }, [0, 0]],
+      ]) {
+        const [dx, dz] = await moveWhileHeld(page, key);
+        const went = [Math.sign(Math.round(dx * 1000)), Math.sign(Math.round(dz * 1000))];
+        expect(went.join() === expected.join(), what + ' moved the camera by ' + [dx, dz]);
+      }
+    });
+  },
+
+  // A touchpad's smooth scroll zooms in proportion to the distance: 24 events of 10 pixels (as a touchpad
+  // gives them, wheelDeltaY three times the distance where the engine takes it) are 240 pixels, 2.4 degrees,
+  // where a degree an event would be 24.
+  async ASmoothScrollZoomsInProportion() {
+    await session(async (page, browser) => {
+      await waitRecords(page, 10);
+      const start = await canvasShot(page, 'smooth-fov90');
+      for (let i = 0; i < 24; ++i) {
+        await page.evaluate(() => document.getElementById('canvas').dispatchEvent(new WheelEvent('wheel',
+          { deltaY: -10, deltaMode: 0, wheelDeltaY: 30, bubbles: true, cancelable: true })));
+        await waitRecords(page, 1);
+      }
+      await waitRecords(page, 2);
+      const fov = await fittedFov(browser, start, await canvasShot(page, 'smooth-zoomed'));
+      console.log('240 pixels of smooth scroll: ' + fov.toFixed(3) + ' degrees');
+      expect(Math.abs(fov - 87.6) < 0.25, '240 pixels of smooth scroll gave a view of ' + fov + ' degrees, not 87.6');
+    });
+  },
+
+  // From the page's load to the end of a walk and into a new one, no page error (the pointer is asked for
+  // only on a click), and the end is used from the keyboard: "Walk again" has the focus, Tab reaches the
+  // download, Enter downloads, SPACE on "Walk again" walks again.
+  async AWalkAndANewOneByKeyboardRaiseNoError() {
+    await session(async (page) => {
+      await waitRecords(page, 2);
+      const box = await page.locator('#canvas').boundingBox();
+      await page.mouse.click(box.x + 400, box.y + 300);
+      await page.waitForFunction(() => document.pointerLockElement !== null);
+      await holdKey(page, 'w', 5);
+      await page.keyboard.down('Escape');
+      await page.waitLine(/^mazewalk: exit status/);
+      await page.keyboard.up('Escape');
+      const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
+      expect(await focused() === 'again', 'the end gives the focus to ' + JSON.stringify(await focused()));
+      await page.keyboard.press('Shift+Tab');
+      expect(await focused() === 'Download the trace', 'Shift+Tab from "Walk again" reaches ' + await focused());
+      const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
+      expect(kRecordForm.test(readFileSync(await download.path(), 'latin1')), 'Enter did not download the trace');
+      await page.keyboard.press('Tab');
+      expect(await focused() === 'again', 'Tab did not come back to "Walk again"');
+      const from = page.lines.length;
+      await page.keyboard.press(' ');
+      await page.waitLine(/^ball: $/, from);
+      await waitRecords(page, 5);
+      expect(page.errors.length === 0, 'the page raised ' + JSON.stringify(page.errors));
+    });
+  },
+
+  // Every text and control, the words over the view included, at a contrast of 4.5:1 or more: while the
+  // walk waits for its click, and after its end.
+  async EveryTextIsReadable() {
+    await session(async (page) => {
+      await waitRecords(page, 2);
+      await releasePointer(page);
+      await page.locator('#click').waitFor({ state: 'visible' });
+      const waiting = await lowContrastTexts(page);
+      expect(waiting.length === 0, 'before the click, texts under 4.5:1: ' + JSON.stringify(waiting));
+      await page.keyboard.down('Escape');
+      await page.waitLine(/^mazewalk: exit status/);
+      await page.keyboard.up('Escape');
+      const ended = await lowContrastTexts(page);
+      expect(ended.length === 0, 'after the end, texts under 4.5:1: ' + JSON.stringify(ended));
+    });
+  },
+
+  // The Content-Security-Policy: the walk and the download go without a violation, and the policy is
+  // enforced (an inline script added to the page is refused; DevTools' own evaluation is above the policy).
+  async TheContentSecurityPolicyHolds() {
+    await session(async (page) => {
+      await waitRecords(page, 10);
+      await downloadTrace(page);
+      const seen = await page.evaluate(() => window.mazewalkViolations.slice());
+      expect(seen.length === 0, 'the walk met the policy: ' + JSON.stringify(seen));
+      const ran = await page.evaluate(() => {
+        const script = document.createElement('script');
+        script.textContent = 'window.mazewalkInlineRan = true;';
+        document.head.appendChild(script);
+        return window.mazewalkInlineRan === true;
+      });
+      await page.waitForFunction(() => window.mazewalkViolations.length > 0, null, { timeout: 5000 }).catch(() => {});
+      const after = await page.evaluate(() => window.mazewalkViolations.slice());
+      expect(!ran && after.length === 1 && /^script-src/.test(after[0]),
+             'an inline script ' + (ran ? 'ran' : 'did not run') + '; violations: ' + JSON.stringify(after));
+    }, { init: `window.mazewalkViolations = [];
+                document.addEventListener('securitypolicyviolation',
+                  (e) => window.mazewalkViolations.push(e.violatedDirective + ' ' + e.blockedURI));` });
+  },
+
+  // On a phone (Chromium's Pixel 7: a touch screen, no mouse) the page says plainly that the walk needs a
+  // keyboard and a mouse; the view still shows, and a tap takes no pointer and raises no error.
+  async ATouchDeviceIsToldWhatTheWalkNeeds() {
+    const require = createRequire(path.join(path.resolve(env('MAZEWALK_NODE_MODULES')), 'index.js'));
+    const device = require('playwright-core').devices['Pixel 7'];
+    await session(async (page) => {
+      await waitRecords(page, 5);
+      const controls = await page.locator('#controls').textContent();
+      expect(/needs a keyboard and a mouse/.test(controls), 'the page says ' + JSON.stringify(controls));
+      await page.locator('#canvas').tap({ position: { x: 400, y: 300 } });
+      await waitRecords(page, 5);
+      expect(await page.evaluate(() => document.pointerLockElement === null), 'a tap took the pointer');
+      expect(/needs a keyboard and a mouse/.test(await page.locator('#click').textContent()), 'the view says otherwise');
+      expect(page.errors.length === 0, 'the page raised ' + JSON.stringify(page.errors));
+      const low = await lowContrastTexts(page);
+      expect(low.length === 0, 'texts under 4.5:1: ' + JSON.stringify(low));
+    }, { device: { ...device, acceptDownloads: true } });
+  },
+
+  // script/web --serve's server gives regular files inside its folder and nothing else: no listing, nothing a
+  // symlink leads to outside, no way up; a symlink that stays inside is its target.
+  async TheServerServesOnlyTheSite() {
+    const root = path.join(work, 'site');
+    mkdirSync(path.join(root, 'sub'), { recursive: true });
+    writeFileSync(path.join(root, 'index.html'), 'the page');
+    writeFileSync(path.join(root, 'mazewalk.wasm'), 'wasm');
+    writeFileSync(path.join(root, 'sub', 'inner.txt'), 'inner');
+    writeFileSync(path.join(work, 'outside.txt'), 'outside');
+    symlinkSync('/etc/passwd', path.join(root, 'passwd'));
+    symlinkSync('/etc', path.join(root, 'etc'));
+    symlinkSync(path.join(work, 'outside.txt'), path.join(root, 'out.txt'));
+    symlinkSync('sub/inner.txt', path.join(root, 'in.txt'));
+    const server = spawn('python3', [path.join(source, 'script/lib/serve_site.py'), root, '0'],
+                         { stdio: ['ignore', 'pipe', 'inherit'] });
+    try {
+      const url = await new Promise((resolve, reject) => {
+        let text = '';
+        server.stdout.on('data', (chunk) => {
+          text += chunk;
+          const m = /at (http:\S+)/.exec(text);
+          if (m) resolve(new URL(m[1]));
+        });
+        server.on('exit', (code) => reject(new Error('the server ended (' + code + '): ' + text)));
+      });
+      // The path goes out as written: no client tidies "..".
+      const get = (target) => new Promise((resolve, reject) => {
+        request({ host: url.hostname, port: url.port, path: target }, (response) => {
+          let body = '';
+          response.on('data', (chunk) => { body += chunk; });
+          response.on('end', () => resolve({ status: response.statusCode, type: response.headers['content-type'], body }));
+        }).on('error', reject).end();
+      });
+      for (const [target, status, body] of [
+        ['/', 200, 'the page'], ['/index.html', 200, 'the page'], ['/sub/inner.txt', 200, 'inner'],
+        ['/in.txt', 200, 'inner'], ['/sub/', 404], ['/sub', 404], ['/passwd', 404], ['/etc/passwd', 404],
+        ['/out.txt', 404], ['/../outside.txt', 404], ['/%2e%2e/outside.txt', 404], ['/sub/../../outside.txt', 404],
+        ['/nothing', 404], ['/%ff', 404]]) {
+        const got = await get(target);
+        expect(got.status === status && (body === undefined || got.body === body),
+               target + ' gave ' + got.status + ' ' + JSON.stringify(got.body.slice(0, 60)));
+      }
+      expect((await get('/mazewalk.wasm')).type === 'application/wasm', 'the program is not served as WebAssembly');
+    } finally {
+      const ended = new Promise((resolve) => server.once('exit', resolve));
+      server.kill();
+      await ended;
+    }
+  },
+
+  // Real input (xdotool into a visible browser on a private Xvfb), where automation fakes it. The pointer:
+  // moving it over the canvas before the first click turns nothing; clicked, the walk takes it and 200
+  // pixels turn 20 degrees after the first motion; ESC (the browser's own first ESC) frees it, and the
+  // motion after turns nothing and snaps nothing back.
+  async RealPointerTurnsOnlyWhenTaken() {
+    await realSession(async (page, browser, input) => {
+      await waitRecords(page, 2);
+      const [sx, sy] = await pointAtCanvas(page, input, 100, 300);
+      for (let i = 1; i <= 30; ++i) {
+        input.xdotool('mousemove', sx + 20 * i, sy);
+        await waitRecords(page, 1);
+      }
+      const hovered = await walkHeading(page);
+      expect(Math.abs(hovered + 90) < 0.01, 'before the click, the hover turned the walk to ' + hovered + ' degrees');
+      input.xdotool('click', 1);
+      await page.waitForFunction(() => document.pointerLockElement === document.getElementById('canvas'));
+      for (let i = 0; i <= 10; ++i) {
+        input.xdotool('mousemove_relative', '--', 20, 0);  // the first only primes
+        await waitRecords(page, 1);
+      }
+      const turned = await walkHeading(page);
+      expect(Math.abs(turned + 70) < 0.01, '200 pixels of locked motion turned the walk to ' + turned + ' degrees');
+      input.xdotool('key', 'Escape');
+      await page.waitForFunction(() => document.pointerLockElement === null);
+      expect(!page.lines.some((l) => /^mazewalk: exit status/.test(l)), 'the first ESC ended the walk with the pointer held');
+      for (let i = 0; i <= 15; ++i) {
+        input.xdotool('mousemove', sx + 1 + 20 * i, sy + 40);
+        await waitRecords(page, 1);
+      }
+      const freed = await walkHeading(page);
+      expect(Math.abs(freed - turned) < 0.01, 'motion after ESC turned the walk from ' + turned + ' to ' + freed);
+      expect(page.errors.length === 0, 'the page raised ' + JSON.stringify(page.errors));
+    });
+  },
+
+  // Ten real notches of the wheel (X's buttons 4 and 5, as a mouse's wheel gives them) zoom ten degrees in and
+  // ten out, whatever distance the engine gives a notch.
+  async RealWheelNotchesZoomOneDegreeEach() {
+    await realSession(async (page, browser, input) => {
+      await waitRecords(page, 10);
+      await pointAtCanvas(page, input, 400, 300);
+      const start = await canvasShot(page, 'real-fov90');
+      for (const [button, expected] of [[4, 80], [5, 90]]) {
+        for (let i = 0; i < 10; ++i) {
+          input.xdotool('click', button);
+          await waitRecords(page, 1);
+        }
+        await waitRecords(page, 2);
+        const fov = await fittedFov(browser, start, await canvasShot(page, 'real-wheel-' + button));
+        console.log('ten real notches (button ' + button + '): ' + fov.toFixed(3) + ' degrees');
+        expect(Math.abs(fov - expected) < 0.25, 'ten notches (button ' + button + ') gave ' + fov + ' degrees, not ' + expected);
+      }
+    });
+  },
+
+  // A French AZERTY layout (setxkbmap fr on the display): Z and Q, at W's and A's places, walk forward and
+  // left; W and A, elsewhere on that keyboard, do nothing.
+  async AFrenchLayoutWalksWithZQSD() {
+    await realSession(async (page, browser, input) => {
+      await waitRecords(page, 2);
+      await pointAtCanvas(page, input, 400, 300);  // the keys go to the window under the pointer
+      input.setLayout('fr');
+      for (const [letter, expected] of [['z', [0, -1]], ['q', [-1, 0]], ['w', [0, 0]], ['a', [0, 0]],
+                                        ['s', [0, 1]], ['d', [1, 0]]]) {
+        const before = await waitRecords(page, 2);
+        input.xdotool('keydown', letter);
+        await waitRecords(page, 10);
+        input.xdotool('keyup', letter);
+        const recs = await waitRecords(page, 2);
+        const a = before[before.length - 1].camera, b = recs[recs.length - 1].camera;
+        const went = [Math.sign(Math.round((b[0] - a[0]) * 1000)), Math.sign(Math.round((b[2] - a[2]) * 1000))];
+        expect(went.join() === expected.join(), 'on AZERTY, ' + letter + ' moved the camera by ' + [b[0] - a[0], b[2] - a[2]]);
+      }
+    });
   },
 };
 
