@@ -58,8 +58,8 @@ async function holdKey(page, key, frames) {
   return waitRecords(page, 2);  // the release seen
 }
 
-// Headless chromium may grant the pointer lock the program asks for at start-up without the click a browser
-// on a desktop waits for: it is let go first where a test needs the page without it.
+// A driver may hold the pointer lock for the page without the click a browser on a desktop waits for (the
+// program asks only on a click): it is let go first where a test needs the page without it.
 async function releasePointer(page) {
   // Let go again at every poll: a grant may still be on its way.
   await page.waitForFunction(() => {
