@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """usage: serve_site.py ROOT PORT
 
 Serves the static site in ROOT on 127.0.0.1:PORT (0: a port the system picks) until interrupted, printing
