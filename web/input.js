@@ -37,7 +37,8 @@ mergeInto(LibraryManager.library, {
       // deliver motion under the new lock before it tells of the lock.
       [document, 'pointerlockchange', function() { if (!owned()) taken = false; }],
       [canvas, 'mousemove', function(event) {
-        if (!owned()) return;
+        // A motion of nothing turns nothing, and does not prime: Firefox sends one as it takes the pointer.
+        if (!owned() || (event.movementX === 0 && event.movementY === 0)) return;
         if (!taken) _mazewalkPointerTaken();
         taken = true;
         _mazewalkPointerMoved(event.movementX, event.movementY);
