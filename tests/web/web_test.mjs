@@ -733,8 +733,8 @@ const cases = {
   },
 
   // From the page's load to the end of a walk and into a new one, no page error (the pointer is asked for
-  // only on a click), and the end is used from the keyboard: "Walk again" has the focus, Tab reaches the
-  // download, Enter downloads, SPACE on "Walk again" walks again.
+  // only on a click), and the page is used from the keyboard: Tab reaches the download during the walk; at
+  // the end "Walk again" has the focus, Shift+Tab reaches the download, Enter downloads, SPACE walks again.
   async AWalkAndANewOneByKeyboardRaiseNoError() {
     await session(async (page) => {
       await waitRecords(page, 2);
@@ -742,10 +742,12 @@ const cases = {
       await page.mouse.click(box.x + 400, box.y + 300);
       await page.waitForFunction(() => document.pointerLockElement !== null);
       await holdKey(page, 'w', 5);
+      const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
+      await page.keyboard.press('Tab');  // during the walk too, Tab reaches the page's controls
+      expect(await focused() === 'Download the trace', 'Tab during the walk reaches ' + JSON.stringify(await focused()));
       await page.keyboard.down('Escape');
       await page.waitLine(/^mazewalk: exit status/);
       await page.keyboard.up('Escape');
-      const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
       expect(await focused() === 'again', 'the end gives the focus to ' + JSON.stringify(await focused()));
       await page.keyboard.press('Shift+Tab');
       expect(await focused() === 'Download the trace', 'Shift+Tab from "Walk again" reaches ' + await focused());
