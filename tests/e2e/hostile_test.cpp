@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "files.h"
 #include "program_run.h"
@@ -37,7 +38,8 @@ std::string withNul(const std::string& source) {
     return source.substr(0, line) + std::string(1, '\0') + source.substr(line);
 }
 
-enum class Put { Bytes, Missing, Directory, LinkToDevZero };
+// What stands at the asset's path: its bytes, nothing, or something that is not a regular file.
+enum class Put { Bytes, Missing, Directory, LinkToDevZero, LinkToDevNull, Fifo };
 
 struct BadFile {
     const char* name;
@@ -68,13 +70,19 @@ std::vector<BadFile> badFiles() {
         {"PaletteCrate", "container.jpg", Put::Bytes, encodePalettePng(7, 5), {}},
         {"OddWidthCrate", "container.jpg", Put::Bytes, encodeJpg(5, 3, 3, solidPixels(5, 3, {1, 2, 3})), {}},
         {"OddWidthRgbFace", "awesomeface.png", Put::Bytes, encodePng(7, 5, 3, solidPixels(7, 5, {4, 5, 6})), {}},
+        // Not regular files: each refused at once, without a read (a FIFO with no writer would hold the open
+        // for ever, a device would be read as whatever it gives), and reported as an unreadable file is.
         {"DirectoryForCrate", "container.jpg", Put::Directory, "", texture},
+        {"FifoForCrate", "container.jpg", Put::Fifo, "", texture},
+        {"FifoForFace", "awesomeface.png", Put::Fifo, "", texture},
+        {"DevZeroForFace", "awesomeface.png", Put::LinkToDevZero, "", texture},
+        {"FifoForVertexShader", "vertexshader.vs", Put::Fifo, "", unread},
+        {"FifoForFragmentShader", "fragmentshader.glsl", Put::Fifo, "", unread},
+        {"DevNullForVertexShader", "vertexshader.vs", Put::LinkToDevNull, "", unread},
+        {"DirectoryForFragmentShader", "fragmentshader.glsl", Put::Directory, "", unread},
+        {"DevZeroForVertexShader", "vertexshader.vs", Put::LinkToDevZero, "", unread},
         {"BombFace", "awesomeface.png", Put::Bytes, encodeBombPng(16000), texture},
         {"MissingVertexShader", "vertexshader.vs", Put::Missing, "", unread},
-        // A directory opens and reads as empty: no read report, an empty source that does not compile.
-        {"DirectoryForFragmentShader", "fragmentshader.glsl", Put::Directory, "",
-         {"COMPILE FRAGMENT", "LINK PROGRAM"}},
-        {"EndlessVertexShader", "vertexshader.vs", Put::LinkToDevZero, "", unread},
         // The source ends at the NUL: only the version line is left, which is no shader.
         {"FragmentShaderWithNul", "fragmentshader.glsl", Put::Bytes, withNul(fragment),
          {"COMPILE FRAGMENT", "LINK PROGRAM"}},
@@ -103,6 +111,8 @@ TEST_P(BadAssets, ReportedAndTheLoopRunsOn) {
     case Put::Missing: break;
     case Put::Directory: std::filesystem::create_directory(root.file(c.file)); break;
     case Put::LinkToDevZero: std::filesystem::create_symlink("/dev/zero", root.file(c.file)); break;
+    case Put::LinkToDevNull: std::filesystem::create_symlink("/dev/null", root.file(c.file)); break;
+    case Put::Fifo: ASSERT_EQ(mkfifo(root.file(c.file).c_str(), 0644), 0); break;
     }
     ProgramRun run(server.display(), root);
     ASSERT_FALSE(run.waitForWindow().empty());
