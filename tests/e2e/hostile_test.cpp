@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,6 +133,50 @@ TEST_P(BadAssets, ReportedAndTheLoopRunsOn) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BadAssets, ::testing::ValuesIn(badFiles()),
                          [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+// Images at the pixel budget's edge (64 Mpx, 8192 x 8192) in the forms whose decode needs the most
+// memory, made by ImageMagick: the program's whole peak, decoder, upload and driver together, stays under
+// the bound src/render/image.h states, and the walk starts.
+TEST(Hostile, ImagesAtThePixelBudgetStayUnderTheStatedPeak) {
+    constexpr long kStatedPeakMiB = 1600;  // the bound src/render/image.h states
+    struct Case {
+        const char* name;
+        const char* crate;  // ImageMagick's arguments for container.jpg, or nullptr for the committed one
+        const char* face;   // the same for awesomeface.png
+    };
+    const char* const progressiveCrate = "-quality 90 -interlace JPEG";
+    const char* const wideFace = "-alpha set -channel A -evaluate set 50% -depth 16";  // 16-bit RGBA
+    const Case cases[] = {
+        {"a baseline JPEG crate", "-quality 90", nullptr},
+        {"a progressive JPEG crate", progressiveCrate, nullptr},
+        {"an 8-bit RGBA PNG face", nullptr, "-alpha set -channel A -evaluate set 50% -depth 8"},
+        {"a 16-bit RGBA PNG face", nullptr, wideFace},
+        {"both, at their largest", progressiveCrate, wideFace},
+    };
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        for (const std::string& name : kAssetNames) {
+            const char* made = name == "container.jpg" ? c.crate : name == "awesomeface.png" ? c.face : nullptr;
+            if (made == nullptr) {
+                root.copyAsset(name);
+                continue;
+            }
+            const std::string command = std::string("convert -size 8192x8192 gradient:red-blue ") + made + " '" +
+                                        root.file(name) + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        }
+        ProgramRun run(server.display(), root);
+        ASSERT_FALSE(run.waitForWindow(60.0).empty());
+        ASSERT_TRUE(run.waitForFrames(3, 60.0));
+        EXPECT_EQ(run.quit(), 0);
+        EXPECT_EQ(startupHeads(run.output()), std::vector<std::string>{}) << "the image is decoded, not refused";
+        EXPECT_LT(run.peakKilobytes() / 1024, kStatedPeakMiB) << "peak " << run.peakKilobytes() / 1024 << " MiB";
+        std::cout << c.name << ": peak " << run.peakKilobytes() / 1024 << " MiB\n";
+    }
+}
 
 // With standard output closed the display connection could take descriptor 1 and receive the trace; the
 // program gives the closed descriptor to /dev/null first and runs as usual.

@@ -165,7 +165,9 @@ TEST(Install, AMenuStartThatCannotOpenItsWindowSaysWhy) {
             const std::string shown = readFile(stand_ins.file("notified"));
             EXPECT_NE(shown.find(reason + "\n"), std::string::npos) << shown;
             // Without a temporary folder, the program's own words cannot be kept.
-            if (!c.unusableTemporary) EXPECT_NE(shown.find("\"failed to create window\""), std::string::npos) << shown;
+            if (!c.unusableTemporary) {
+                EXPECT_NE(shown.find("\"failed to create window\""), std::string::npos) << shown;
+            }
         }
         EXPECT_EQ(run.output(), "") << "the session's log gets no trace";
         const std::string errors = readFile(root.file("stderr.txt"));
