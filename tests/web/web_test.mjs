@@ -333,7 +333,8 @@ const cases = {
       console.log('the jump: peaked at ' + peak + ', fell under ' + gravity + ' units/s^2 (frames up to ' + step +
                   ' s)');
       expect(peak > peakHeight - kJumpSpeed * step && peak < peakHeight + 2 * kJumpSpeed * step,
-             'the jump peaked at ' + peak + ', not about ' + peakHeight + ' (jump speed ' + kJumpSpeed + ')');
+             'the jump peaked at ' + peak + ', not about ' + peakHeight + ' (jump speed ' + kJumpSpeed + ', gravity ' +
+             kJumpGravity + ')');
       // A stamp may come some milliseconds late: 10% (-18 to -22) holds on a loaded machine.
       expect(Math.abs(gravity - kJumpGravity) < 0.1 * -kJumpGravity,
              'the fall from ' + peak + ' was under ' + gravity + ' units/s^2, not ' + kJumpGravity + ' (gravity)');
