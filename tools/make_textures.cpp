@@ -166,11 +166,17 @@ bool writeFace(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    const std::string argument = argc == 2 ? argv[1] : "";
+    if (argument == "-h" || argument == "--help") {
+        std::printf("usage: %s OUTPUT_DIR\nWrites container.jpg and awesomeface.png into OUTPUT_DIR.\n", argv[0]);
+        return 0;
+    }
+    // No folder's name starts with '-' here: such an argument is an option this tool does not have.
+    if (argc != 2 || argument.empty() || argument[0] == '-') {
         std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
         return 2;
     }
-    const std::string dir = argv[1];
+    const std::string dir = argument;
     if (!writeContainer(dir + "/container.jpg") || !writeFace(dir + "/awesomeface.png")) {
         std::fprintf(stderr, "make_textures: cannot write the images into %s\n", dir.c_str());
         return 1;

@@ -9,9 +9,14 @@
 // Run first in main: the standard streams made fit to carry the trace.
 void prepareStandardStreams();
 
-// From here on, a request to end that comes from outside the window (a signal, say) is noted, not obeyed at
-// once: the frame loop ends at the end of the frame that sees it, with the trace whole.
+// From here on, a request to end that comes from outside the window (a signal, say) is caught. Until
+// deferEndingRequests, while the program starts up, it ends the process at once: start-up has no trace to
+// keep whole, and it may be waiting on something that never answers (a file, the display).
 void catchEndingRequests();
+
+// From here on (the frame loop's start), a request to end is noted, not obeyed at once: the frame loop ends at
+// the end of the frame that sees it, with the trace whole. A second request while ending ends it at once.
+void deferEndingRequests();
 
 // The request noted since catchEndingRequests, or 0 when none came.
 int endingRequest();
@@ -28,6 +33,11 @@ long long traceFileStart(std::FILE* out, std::FILE* report);
 // the file ends at wholeEnd, the end of the last whole record. Anything that cannot be this record's own
 // part is left alone.
 void cutTraceFile(std::FILE* out, long long wholeEnd, long length);
+
+// The file at path opened for reading in binary, or nullptr when it cannot be opened or is not a regular
+// file (a FIFO, a device, a directory): such a path is refused without waiting on it, so that a FIFO with no
+// writer or an endless device cannot hold start-up. Closed with std::fclose.
+std::FILE* openRegularFile(const char* path);
 
 // Drops what stream still buffers, so that it is not written later (at exit, say).
 void dropBuffered(std::FILE* stream);

@@ -24,12 +24,13 @@ void prepareStandardStreams() {
 
 namespace {
 
-// The signal that asked the program to end (SIGINT, SIGTERM or SIGHUP), or 0. A second signal while ending
-// ends it at once.
+// The signal that asked the program to end (SIGINT, SIGTERM or SIGHUP), or 0. Before the frame loop, or a
+// second signal while ending, ends it at once.
 volatile std::sig_atomic_t endingSignal = 0;
+volatile std::sig_atomic_t deferring = 0;
 
 void onEndingSignal(int signal) {
-    if (endingSignal != 0) {
+    if (deferring == 0 || endingSignal != 0) {
         std::signal(signal, SIG_DFL);  // both async-signal-safe
         std::raise(signal);
         return;
@@ -54,6 +55,8 @@ void catchEndingRequests() {
         sigaction(signal, &action, nullptr);
     }
 }
+
+void deferEndingRequests() { deferring = 1; }
 
 int endingRequest() { return endingSignal; }
 
@@ -95,3 +98,20 @@ void cutTraceFile(std::FILE* out, long long wholeEnd, long length) {
 }
 
 void dropBuffered(std::FILE* stream) { __fpurge(stream); }
+
+// O_NONBLOCK keeps the open itself from waiting for a FIFO's writer (or on a device); the descriptor is then
+// asked what it is, so that nothing is swapped in between a check and the open.
+std::FILE* openRegularFile(const char* path) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd == -1) return nullptr;
+    struct stat file {};
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || flags == -1 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(fd, "rb");
+    if (stream == nullptr) close(fd);
+    return stream;
+}

@@ -5,10 +5,13 @@
 #include "platform/platform.h"
 
 #include <stdio_ext.h>
+#include <sys/stat.h>
 
 void prepareStandardStreams() {}
 
 void catchEndingRequests() {}
+
+void deferEndingRequests() {}
 
 int endingRequest() { return 0; }
 
@@ -19,3 +22,14 @@ long long traceFileStart(std::FILE*, std::FILE*) { return -1; }
 void cutTraceFile(std::FILE*, long long, long) {}
 
 void dropBuffered(std::FILE* stream) { __fpurge(stream); }
+
+// The page's files are emscripten's in-memory copies, which never block; a directory is still refused.
+std::FILE* openRegularFile(const char* path) {
+    std::FILE* stream = std::fopen(path, "rb");
+    struct stat file {};
+    if (stream != nullptr && (fstat(fileno(stream), &file) != 0 || !S_ISREG(file.st_mode))) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    return stream;
+}

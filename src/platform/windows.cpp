@@ -38,8 +38,11 @@ namespace {
 // The console event that asked the program to end, as 1 + its CTRL_..._EVENT number (CTRL_C_EVENT is 0), or
 // 0. Written by the console's handler thread, read by the frame loop.
 volatile LONG endingEvent = 0;
+// Before the frame loop (0), no event is handled here: Windows' own handler ends the process at once.
+volatile LONG deferring = 0;
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
+    if (InterlockedCompareExchange(&deferring, 0, 0) == 0) return FALSE;
     switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
@@ -65,6 +68,8 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 // starter asked for Ctrl+C to be ignored (start /b, a console's "ignore" flag) keeps ignoring Ctrl+C: Windows
 // does not call the handler then.
 void catchEndingRequests() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
+
+void deferEndingRequests() { InterlockedExchange(&deferring, 1); }
 
 int endingRequest() { return static_cast<int>(endingEvent); }
 
@@ -147,4 +152,15 @@ void dropBuffered(std::FILE* stream) {
     _dup2(saved, fd);
     _close(saved);
     _close(nul);
+}
+
+// Windows has no FIFO a path can name, and a directory does not open as a file; the handle is still asked
+// that it is a disk file, so that a device name (CON, NUL) is refused too.
+std::FILE* openRegularFile(const char* path) {
+    std::FILE* stream = std::fopen(path, "rb");
+    if (stream != nullptr && GetFileType(handleOf(stream)) != FILE_TYPE_DISK) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    return stream;
 }

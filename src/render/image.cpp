@@ -5,6 +5,8 @@
 
 #include <stb_image.h>
 
+#include "platform/platform.h"
+
 namespace {
 
 void freeDecoded(void* pixels) { stbi_image_free(pixels); }
@@ -57,7 +59,8 @@ std::optional<DecodedImage> decodeImageFile(const char* path, int channels, cons
     struct Close {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
-    const std::unique_ptr<std::FILE, Close> file(std::fopen(path, "rb"));
+    // A regular file only: a FIFO or a device is refused without waiting on it, as a missing file is.
+    const std::unique_ptr<std::FILE, Close> file(openRegularFile(path));
     if (!file) return std::nullopt;
     // The header read leaves the file where it found it, so the decode starts from the beginning again.
     return decode([&](int* w, int* h, int* c) { return stbi_info_from_file(file.get(), w, h, c) != 0; },

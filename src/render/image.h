@@ -7,9 +7,16 @@
 
 // What an image may be before it is decoded: no side longer than the GL context takes, and a pixel budget
 // that keeps a small file declaring a huge picture from taking gigabytes to decode.
+//
+// 64 Mpx is 256 MiB of decoded RGBA, but the decode and the upload hold more at once. The program's whole
+// peak resident memory with one image at the budget's edge (8192 x 8192, the other image the usual one),
+// measured on Mesa's llvmpipe: a baseline JPEG crate 628 MiB, a progressive one 845 MiB (the decoder keeps
+// every coefficient, 2 bytes a sample), an 8-bit RGBA PNG face 694 MiB, a 16-bit one 1118 MiB (decoded at
+// 16 bits, then narrowed); both images at their largest 1459 MiB, and 3 s of start-up. The bound stated for
+// it, which an e2e test holds the program to (Hostile.ImagesAtThePixelBudgetStayUnderTheStatedPeak): 1600 MiB.
 struct ImageLimits {
     int maxSide = 0;                              // pixels, GL_MAX_TEXTURE_SIZE of the context
-    long long maxPixels = 64LL * 1024 * 1024;     // 64 Mpx: 256 MB at four channels
+    long long maxPixels = 64LL * 1024 * 1024;     // 64 Mpx
 };
 
 // A decoded picture at the upload's channel count (3 = RGB, 4 = RGBA), 8 bits per channel, rows from the

@@ -1,55 +1,60 @@
 #include "render/shader.h"
 
-#include <fstream>
+#include <cstdio>
+#include <ios>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <utility>
 
 #include <glad/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
-// No GLSL source comes near this; a path naming something larger (a link to /dev/zero, a huge file) is
-// reported like an unreadable file instead of being held in memory.
+#include "platform/platform.h"
+
+// No GLSL source comes near this; a path naming something larger (a huge file) is reported like an
+// unreadable file instead of being held in memory.
 static constexpr std::size_t kMaxSourceBytes = 16u << 20;
 
-// The whole file, as streaming its buffer into a string stream would give it, up to kMaxSourceBytes. Like
-// that copy, a read error (a directory, say) ends the text quietly where it stands.
-static std::string readSource(std::ifstream& file) {
+// The text of an ifstream's failed open, which these reports have always carried.
+static const char* const kUnreadable = "basic_ios::clear";
+
+struct CloseFile {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+// A regular file only (openRegularFile): a FIFO, a device or a directory is refused without waiting on it.
+static File openSource(const char* path) {
+    File file(openRegularFile(path));
+    if (!file) throw std::ios_base::failure(kUnreadable);
+    return file;
+}
+
+// The whole file, up to kMaxSourceBytes.
+static std::string readSource(std::FILE* file) {
     std::string text;
     char chunk[1 << 16];
-    for (;;) {
-        std::streamsize n = 0;
-        try {
-            n = file.rdbuf()->sgetn(chunk, sizeof chunk);
-        } catch (const std::ios_base::failure&) {
-            break;
-        }
-        if (n <= 0) break;
-        if (text.size() + static_cast<std::size_t>(n) > kMaxSourceBytes) {
-            throw std::ios_base::failure("shader source larger than 16 MiB");
-        }
-        text.append(chunk, static_cast<std::size_t>(n));
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (text.size() + n > kMaxSourceBytes) throw std::ios_base::failure("shader source larger than 16 MiB");
+        text.append(chunk, n);
     }
+    if (std::ferror(file) != 0) throw std::ios_base::failure(kUnreadable);
     return text;
 }
 
 Shader::Shader(const char* vertexPath, const char* fragmentPath) {
     std::string vertexCode;
     std::string fragmentCode;
-    std::ifstream vertexFile;
-    std::ifstream fragmentFile;
-    vertexFile.exceptions(std::ifstream::failbit | std::ifstream::badbit);
-    fragmentFile.exceptions(std::ifstream::failbit | std::ifstream::badbit);
     try {
-        vertexFile.open(vertexPath);
-        fragmentFile.open(fragmentPath);
-        std::string vertexText = readSource(vertexFile);
-        std::string fragmentText = readSource(fragmentFile);
-        vertexFile.close();
-        fragmentFile.close();
+        const File vertexFile = openSource(vertexPath);
+        const File fragmentFile = openSource(fragmentPath);
+        std::string vertexText = readSource(vertexFile.get());
+        std::string fragmentText = readSource(fragmentFile.get());
         vertexCode = std::move(vertexText);
         fragmentCode = std::move(fragmentText);
-    } catch (const std::ifstream::failure& e) {
+    } catch (const std::ios_base::failure& e) {
         std::cout << "ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: " << e.what() << std::endl;
     } catch (const std::bad_alloc& e) {  // the memory for a source ran out: the same, as a failed read
         std::cout << "ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: " << e.what() << std::endl;

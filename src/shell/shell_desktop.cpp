@@ -15,6 +15,7 @@ void hintWindowShowing() {
 }
 
 int walk(GLFWwindow* window, Resources& resources) {
+    deferEndingRequests();
     while (!glfwWindowShouldClose(window) && endingRequest() == 0) runFrame(window, resources);
 
     glfwTerminate();  // ends the context and every GL object with it

@@ -118,6 +118,7 @@ void frame(void* held) {
 // The browser calls frame once an animation frame instead (a fps of 0), and main is left at once, its
 // stack unwound: what the frames work with is moved to the heap, to live as long as the page.
 int walk(GLFWwindow* window, Resources& resources) {
+    deferEndingRequests();
     Walk* held = new Walk{window, std::move(resources)};
     emscripten_set_main_loop_arg(frame, held, 0, true);
     return 0;  // not reached: the page's loop has taken over

@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "files.h"
 #include "program_run.h"
@@ -37,7 +39,8 @@ std::string withNul(const std::string& source) {
     return source.substr(0, line) + std::string(1, '\0') + source.substr(line);
 }
 
-enum class Put { Bytes, Missing, Directory, LinkToDevZero };
+// What stands at the asset's path: its bytes, nothing, or something that is not a regular file.
+enum class Put { Bytes, Missing, Directory, LinkToDevZero, LinkToDevNull, Fifo };
 
 struct BadFile {
     const char* name;
@@ -68,13 +71,19 @@ std::vector<BadFile> badFiles() {
         {"PaletteCrate", "container.jpg", Put::Bytes, encodePalettePng(7, 5), {}},
         {"OddWidthCrate", "container.jpg", Put::Bytes, encodeJpg(5, 3, 3, solidPixels(5, 3, {1, 2, 3})), {}},
         {"OddWidthRgbFace", "awesomeface.png", Put::Bytes, encodePng(7, 5, 3, solidPixels(7, 5, {4, 5, 6})), {}},
+        // Not regular files: each refused at once, without a read (a FIFO with no writer would hold the open
+        // for ever, a device would be read as whatever it gives), and reported as an unreadable file is.
         {"DirectoryForCrate", "container.jpg", Put::Directory, "", texture},
+        {"FifoForCrate", "container.jpg", Put::Fifo, "", texture},
+        {"FifoForFace", "awesomeface.png", Put::Fifo, "", texture},
+        {"DevZeroForFace", "awesomeface.png", Put::LinkToDevZero, "", texture},
+        {"FifoForVertexShader", "vertexshader.vs", Put::Fifo, "", unread},
+        {"FifoForFragmentShader", "fragmentshader.glsl", Put::Fifo, "", unread},
+        {"DevNullForVertexShader", "vertexshader.vs", Put::LinkToDevNull, "", unread},
+        {"DirectoryForFragmentShader", "fragmentshader.glsl", Put::Directory, "", unread},
+        {"DevZeroForVertexShader", "vertexshader.vs", Put::LinkToDevZero, "", unread},
         {"BombFace", "awesomeface.png", Put::Bytes, encodeBombPng(16000), texture},
         {"MissingVertexShader", "vertexshader.vs", Put::Missing, "", unread},
-        // A directory opens and reads as empty: no read report, an empty source that does not compile.
-        {"DirectoryForFragmentShader", "fragmentshader.glsl", Put::Directory, "",
-         {"COMPILE FRAGMENT", "LINK PROGRAM"}},
-        {"EndlessVertexShader", "vertexshader.vs", Put::LinkToDevZero, "", unread},
         // The source ends at the NUL: only the version line is left, which is no shader.
         {"FragmentShaderWithNul", "fragmentshader.glsl", Put::Bytes, withNul(fragment),
          {"COMPILE FRAGMENT", "LINK PROGRAM"}},
@@ -103,6 +112,8 @@ TEST_P(BadAssets, ReportedAndTheLoopRunsOn) {
     case Put::Missing: break;
     case Put::Directory: std::filesystem::create_directory(root.file(c.file)); break;
     case Put::LinkToDevZero: std::filesystem::create_symlink("/dev/zero", root.file(c.file)); break;
+    case Put::LinkToDevNull: std::filesystem::create_symlink("/dev/null", root.file(c.file)); break;
+    case Put::Fifo: ASSERT_EQ(mkfifo(root.file(c.file).c_str(), 0644), 0); break;
     }
     ProgramRun run(server.display(), root);
     ASSERT_FALSE(run.waitForWindow().empty());
@@ -122,6 +133,50 @@ TEST_P(BadAssets, ReportedAndTheLoopRunsOn) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BadAssets, ::testing::ValuesIn(badFiles()),
                          [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+// Images at the pixel budget's edge (64 Mpx, 8192 x 8192) in the forms whose decode needs the most
+// memory, made by ImageMagick: the program's whole peak, decoder, upload and driver together, stays under
+// the bound src/render/image.h states, and the walk starts.
+TEST(Hostile, ImagesAtThePixelBudgetStayUnderTheStatedPeak) {
+    constexpr long kStatedPeakMiB = 1600;  // the bound src/render/image.h states
+    struct Case {
+        const char* name;
+        const char* crate;  // ImageMagick's arguments for container.jpg, or nullptr for the committed one
+        const char* face;   // the same for awesomeface.png
+    };
+    const char* const progressiveCrate = "-quality 90 -interlace JPEG";
+    const char* const wideFace = "-alpha set -channel A -evaluate set 50% -depth 16";  // 16-bit RGBA
+    const Case cases[] = {
+        {"a baseline JPEG crate", "-quality 90", nullptr},
+        {"a progressive JPEG crate", progressiveCrate, nullptr},
+        {"an 8-bit RGBA PNG face", nullptr, "-alpha set -channel A -evaluate set 50% -depth 8"},
+        {"a 16-bit RGBA PNG face", nullptr, wideFace},
+        {"both, at their largest", progressiveCrate, wideFace},
+    };
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        for (const std::string& name : kAssetNames) {
+            const char* made = name == "container.jpg" ? c.crate : name == "awesomeface.png" ? c.face : nullptr;
+            if (made == nullptr) {
+                root.copyAsset(name);
+                continue;
+            }
+            const std::string command = std::string("convert -size 8192x8192 gradient:red-blue ") + made + " '" +
+                                        root.file(name) + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        }
+        ProgramRun run(server.display(), root);
+        ASSERT_FALSE(run.waitForWindow(60.0).empty());
+        ASSERT_TRUE(run.waitForFrames(3, 60.0));
+        EXPECT_EQ(run.quit(), 0);
+        EXPECT_EQ(startupHeads(run.output()), std::vector<std::string>{}) << "the image is decoded, not refused";
+        EXPECT_LT(run.peakKilobytes() / 1024, kStatedPeakMiB) << "peak " << run.peakKilobytes() / 1024 << " MiB";
+        std::cout << c.name << ": peak " << run.peakKilobytes() / 1024 << " MiB\n";
+    }
+}
 
 // With standard output closed the display connection could take descriptor 1 and receive the trace; the
 // program gives the closed descriptor to /dev/null first and runs as usual.

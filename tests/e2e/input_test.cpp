@@ -13,6 +13,7 @@
 namespace {
 
 TEST(Input, WalkingKeysMoveAtFiveUnitsPerSecondAlongTheHeading) {
+    SCOPED_TRACE("the walking speed: MovementSpeed, 5 units a second (src/camera/camera.cpp)");
     Session s;
     ASSERT_TRUE(s.up());
     struct Case {
@@ -34,6 +35,7 @@ TEST(Input, WalkingKeysMoveAtFiveUnitsPerSecondAlongTheHeading) {
 }
 
 TEST(Input, MouseTurnsTheHeadingByATenthOfADegreePerPixel) {
+    SCOPED_TRACE("the mouse's sensitivity: MouseSensitivity, 0.1 degree a pixel (src/camera/camera.cpp)");
     Session s;
     ASSERT_TRUE(s.up());
     s.run->moveMouse(5, 0);  // the first cursor event only primes the last position
@@ -71,6 +73,7 @@ TEST(Input, FirstCursorEventDoesNotTurnTheView) {
 }
 
 TEST(Input, SpaceJumpsThroughTheCeilingAndLandsOnExactlyZero) {
+    SCOPED_TRACE("the jump: JumpSpeed 8 units a second, Gravity -20 units a second squared (src/camera/camera.cpp)");
     Session s;
     ASSERT_TRUE(s.up());
     std::size_t from = s.run->framesTraced();
@@ -138,6 +141,7 @@ TEST(Input, HDrawsWireFrameAndFDrawsFilled) {
 }
 
 TEST(Input, ScrollNarrowsTheFieldOfViewWithinItsLimits) {
+    SCOPED_TRACE("the field of view: Fov, 90 degrees at the start, 1 to 90, a degree a notch (src/camera/camera.cpp)");
     Session s(placeFlatScene);
     ASSERT_TRUE(s.up());
     ASSERT_TRUE(s.run->waitForBallAtRest());

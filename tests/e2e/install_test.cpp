@@ -103,7 +103,7 @@ void writeStandIn(const TempDir& stand_ins, const std::string& name, int status)
 // with no display at all, and on a display whose driver offers no OpenGL 3.3 core context. Through the
 // notification service when there is one, else in a window of its own on the display; in the session's log
 // (standard error) either way. The trace never reaches the session's log, and a start that works shows
-// nothing more.
+// nothing more. A TMPDIR where no folder can be made stops neither the walk nor the report.
 TEST(Install, AMenuStartThatCannotOpenItsWindowSaysWhy) {
     TempDir prefix;
     const CommandResult installed = installInto(prefix);
@@ -117,6 +117,7 @@ TEST(Install, AMenuStartThatCannotOpenItsWindowSaysWhy) {
         bool gl33;
         bool notificationService;
         bool dialogClosed;  // stand-in dialogs, the first of which the user closes
+        bool unusableTemporary = false;  // TMPDIR names a folder that does not exist
     };
     const Case cases[] = {
         {"no display at all", false, true, true, false},
@@ -124,6 +125,8 @@ TEST(Install, AMenuStartThatCannotOpenItsWindowSaysWhy) {
         {"a driver without GL 3.3 core, no notification service", true, false, false, false},
         {"no notification service, the dialog closed", true, false, false, true},
         {"a start that works", true, true, true, false},
+        {"a start that works, an unusable TMPDIR", true, true, true, false, true},
+        {"no display at all, an unusable TMPDIR", false, true, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,6 +137,7 @@ TEST(Install, AMenuStartThatCannotOpenItsWindowSaysWhy) {
         }
         ProgramOptions options = menuStart(prefix, stand_ins.path());
         if (!c.gl33) options.environment.push_back({"MESA_GL_VERSION_OVERRIDE", "3.2"});
+        if (c.unusableTemporary) options.environment.push_back({"TMPDIR", root.file("no-such-folder")});
         ProgramRun run(c.display ? server.display() : "", root, options);
         if (c.gl33 && c.display) {
             ASSERT_FALSE(run.waitForWindow().empty());
@@ -160,7 +164,10 @@ TEST(Install, AMenuStartThatCannotOpenItsWindowSaysWhy) {
             EXPECT_EQ(run.wait(), 255);
             const std::string shown = readFile(stand_ins.file("notified"));
             EXPECT_NE(shown.find(reason + "\n"), std::string::npos) << shown;
-            EXPECT_NE(shown.find("\"failed to create window\""), std::string::npos) << shown;
+            // Without a temporary folder, the program's own words cannot be kept.
+            if (!c.unusableTemporary) {
+                EXPECT_NE(shown.find("\"failed to create window\""), std::string::npos) << shown;
+            }
         }
         EXPECT_EQ(run.output(), "") << "the session's log gets no trace";
         const std::string errors = readFile(root.file("stderr.txt"));

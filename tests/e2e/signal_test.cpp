@@ -6,6 +6,10 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "files.h"
 #include "program_run.h"
@@ -27,6 +31,65 @@ TEST(Signals, EndTheProgramByTheSameSignalWithAWholeTrace) {
         const std::size_t frames = parseTrace(s.run->output(), &wellFormed).size();
         EXPECT_TRUE(wellFormed) << strsignal(signal) << ": the trace ends on a whole record";
         EXPECT_GE(frames, 30u) << strsignal(signal);
+    }
+}
+
+// An X display that takes a connection and never answers: a program started on it waits in its first
+// request, in start-up, for as long as the display stays silent. TCP, as "127.0.0.1:N" (port 6000 + N).
+class SilentDisplay {
+public:
+    SilentDisplay() {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        for (int number = 150; listener_ >= 0 && number < 250; ++number) {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+            if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                listen(listener_, 1) == 0) {
+                name_ = "127.0.0.1:" + std::to_string(number);
+                return;
+            }
+        }
+    }
+    ~SilentDisplay() {
+        if (client_ >= 0) close(client_);
+        if (listener_ >= 0) close(listener_);
+    }
+    SilentDisplay(const SilentDisplay&) = delete;
+    SilentDisplay& operator=(const SilentDisplay&) = delete;
+
+    const std::string& name() const { return name_; }
+    // True once a client has connected and sent its first bytes (the connection's set-up request): from
+    // then on it waits for an answer that never comes.
+    bool waitForWaitingClient(double timeoutSeconds) {
+        const int ms = static_cast<int>(timeoutSeconds * 1000);
+        pollfd listening{listener_, POLLIN, 0};
+        if (poll(&listening, 1, ms) != 1) return false;
+        client_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        pollfd sent{client_, POLLIN, 0};
+        return client_ >= 0 && poll(&sent, 1, ms) == 1;
+    }
+
+private:
+    int listener_ = -1;
+    int client_ = -1;
+    std::string name_;
+};
+
+// Ctrl+C or SIGTERM during a start-up that waits (here on a display that never answers) ends the program at
+// once, by that signal, the first time: there is no frame loop yet to end after its frame.
+TEST(Signals, OneSignalEndsAStartUpThatWaits) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SilentDisplay display;
+        ASSERT_FALSE(display.name().empty()) << "no free port for a display";
+        TempDir root;
+        placeAllAssets(root);
+        ProgramRun run(display.name(), root);
+        ASSERT_TRUE(display.waitForWaitingClient(20.0)) << strsignal(signal) << ": the program connects";
+        ASSERT_EQ(kill(run.pid(), signal), 0);
+        EXPECT_EQ(run.wait(5.0), 128 + signal) << strsignal(signal) << " once ends the waiting start-up";
+        EXPECT_EQ(run.endingSignal(), signal) << strsignal(signal);
     }
 }
 

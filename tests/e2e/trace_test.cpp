@@ -25,6 +25,7 @@ int longestRestingRun(const std::vector<TraceFrame>& frames) {
 // Left alone, the program writes one eight-line block per frame: the ball falls, bounces and comes to rest
 // over the start cell, and the camera stays at (1, 0, 1).
 TEST(Trace, LeftAloneTheBallSettlesOverTheStartCell) {
+    SCOPED_TRACE("the ball: kBallBounceFactor 0.75, kBallGravity -9.81, at rest at -0.4 (src/scene/ball.h)");
     Session s;
     ASSERT_FALSE(s.window().empty());
     ProgramRun& run = *s.run;

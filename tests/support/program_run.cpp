@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -100,8 +101,10 @@ ProgramRun::~ProgramRun() {
 bool ProgramRun::running() {
     if (pid_ <= 0 || status_ != -1) return false;
     int status = 0;
-    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    struct rusage usage {};
+    const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
     if (done == 0) return true;
+    peakKilobytes_ = usage.ru_maxrss;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return false;

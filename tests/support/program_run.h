@@ -52,6 +52,8 @@ public:
     // The signal that ended it, 0 when it exited (or still runs); wait() gives such an end as 128 + signal.
     int endingSignal() const { return signal_; }
     pid_t pid() const { return pid_; }
+    // The most memory the program (or its wrapper) held resident at once, in KiB, once it has exited; 0 before.
+    long peakKilobytes() const { return peakKilobytes_; }
     std::string output() const;
 
     // Real input through XTEST. A key must stay down for some frames to be seen, since keys are polled.
@@ -112,6 +114,7 @@ private:
     mutable std::string pendingLines_;
     int status_ = -1;
     int signal_ = 0;
+    long peakKilobytes_ = 0;
 };
 
 void sleepSeconds(double seconds);

@@ -140,12 +140,35 @@ class Help(unittest.TestCase):
         cases += [("script/fuzz", [seconds]) for seconds in ("abc", "0", "1.5", "-5", "5s", "")]
         cases += [("script/fuzz", ["5", "5"])]
         # Ports out of 1 to 65535, one of them so long that 64-bit arithmetic would wrap it to 8000.
-        cases += [("script/web", ["--serve", port]) for port in ("0", "65536", "18446744073709559616")]
+        cases += [("script/web", ["--serve", port]) for port in ("0", "65536", "18446744073709559616", "abc")]
         for command, arguments in cases:
             with self.subTest(command=command, arguments=arguments):
                 result = self.answer(command, arguments)
                 self.assertEqual((result.returncode, result.stdout), (2, ""), result.stderr)
                 self.assertTrue(usage_named(result.stderr, command), result.stderr)
+                if arguments[0] == "--serve":  # a port that is not one is named as such, whatever it is
+                    self.assertIn("no port", result.stderr)
+
+
+class BuiltTools(unittest.TestCase):
+    """The built tools the README names (MAZEWALK_BUILT_TOOLS, their paths): --help prints the usage and exits 0
+    without writing anything; an option they do not have gives the usage on standard error and status 2."""
+
+    def test_help_and_a_wrong_option(self):
+        for tool in os.environ["MAZEWALK_BUILT_TOOLS"].split(";"):
+            name = os.path.basename(tool)
+            with self.subTest(tool=name):
+                work = Path(tempfile.mkdtemp(prefix="mazewalk-built-tools-"))
+                self.addCleanup(subprocess.run, ["rm", "-rf", str(work)])
+                result = subprocess.run([tool, "--help"], cwd=work, capture_output=True, text=True,
+                                        timeout=ANSWER_SECONDS)
+                self.assertEqual((result.returncode, result.stderr), (0, ""), result.stdout)
+                self.assertTrue(result.stdout.startswith("usage: "), result.stdout)
+                self.assertEqual(list(work.iterdir()), [], "%s --help wrote files" % name)
+                result = subprocess.run([tool, "--no-such-option"], cwd=work, capture_output=True, text=True,
+                                        timeout=ANSWER_SECONDS)
+                self.assertEqual((result.returncode, result.stdout), (2, ""), result.stderr)
+                self.assertTrue(result.stderr.startswith("usage: "), result.stderr)
 
 
 class CtestArguments(unittest.TestCase):

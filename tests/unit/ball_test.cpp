@@ -17,6 +17,7 @@ TEST(Ball, StartsFiveUnitsAboveTheViewerMovingUp) {
 }
 
 TEST(Ball, VelocityFirstThenPositionWithTheNewVelocity) {
+    SCOPED_TRACE("the ball: kBallBounceFactor 0.75, kBallGravity -9.81, at rest at -0.4 (src/scene/ball.h)");
     Ball b = startBall();
     b.Velocity = glm::vec3(0.5f, 1.0f, -0.25f);
     stepBall(b, 0.1f);
@@ -28,6 +29,7 @@ TEST(Ball, VelocityFirstThenPositionWithTheNewVelocity) {
 }
 
 TEST(Ball, StepsThatSinkIntoTheFloorBounce) {
+    SCOPED_TRACE("the ball: kBallBounceFactor 0.75, kBallGravity -9.81, at rest at -0.4 (src/scene/ball.h)");
     struct Case {
         const char* name;
         float dt;
@@ -46,6 +48,7 @@ TEST(Ball, StepsThatSinkIntoTheFloorBounce) {
 }
 
 TEST(Ball, ExactlyOnTheFloorIsNoBounce) {
+    SCOPED_TRACE("the ball: kBallBounceFactor 0.75, kBallGravity -9.81, at rest at -0.4 (src/scene/ball.h)");
     Ball b = startBall();
     b.Position.y = 0.0f;
     b.Velocity = glm::vec3(0.0f);
@@ -61,6 +64,7 @@ TEST(Ball, ExactlyOnTheFloorIsNoBounce) {
 
 // Fall, bounces each keeping three quarters of the speed, then rest at -0.4 frame after frame.
 TEST(Ball, BouncesShrinkByTheSquareOfTheFactorThenRest) {
+    SCOPED_TRACE("the ball: kBallBounceFactor 0.75, kBallGravity -9.81, at rest at -0.4 (src/scene/ball.h)");
     Ball b = startBall();
     const float dt = 1.0f / 1000.0f;
     std::vector<float> peaks;

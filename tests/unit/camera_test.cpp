@@ -68,6 +68,7 @@ struct TurnCase {
 };
 
 TEST(Camera, MouseMovementScalesAndClampsThePitchOnly) {
+    SCOPED_TRACE("the mouse's sensitivity: MouseSensitivity, 0.1 degree a pixel (src/camera/camera.cpp)");
     const TurnCase cases[] = {
         {10.0f, 0.0f, -89.0f, 0.0f},        // 0.1 degree per unit
         {0.0f, 950.0f, -90.0f, 89.0f},      // would reach 95: held at 89
@@ -115,6 +116,7 @@ struct ScrollCase {
 };
 
 TEST(Camera, ScrollNarrowsTheViewWithinOneTo90Degrees) {
+    SCOPED_TRACE("the field of view: Fov, 90 degrees at the start, 1 to 90, a degree a notch (src/camera/camera.cpp)");
     const ScrollCase cases[] = {{90, 1, 89}, {90, -1, 90}, {90, 200, 1}, {45, -10, 55}, {2, 1, 1}, {90, 0, 90}};
     for (const ScrollCase& s : cases) {
         Camera c = startCamera();
@@ -125,6 +127,7 @@ TEST(Camera, ScrollNarrowsTheViewWithinOneTo90Degrees) {
 }
 
 TEST(Camera, WalkingStepsAlongTheHorizontalHeading) {
+    SCOPED_TRACE("the walking speed: MovementSpeed, 5 units a second (src/camera/camera.cpp)");
     struct Step {
         Camera_Movement direction;
         glm::vec3 delta;
@@ -141,6 +144,7 @@ TEST(Camera, WalkingStepsAlongTheHorizontalHeading) {
 
 // Looking steeply up or down still walks at the full speed and never changes the height.
 TEST(Camera, WalkingKeepsFullSpeedAtAnyPitch) {
+    SCOPED_TRACE("the walking speed: MovementSpeed, 5 units a second (src/camera/camera.cpp)");
     for (float pitchOffset : {890.0f, -890.0f, 450.0f}) {
         Camera c = startCamera();
         c.ProcessMouseMovement(250.0f, pitchOffset, 1);
@@ -156,6 +160,7 @@ TEST(Camera, WalkingKeepsFullSpeedAtAnyPitch) {
 }
 
 TEST(Camera, OppositeOrCombinedKeysInOneFrame) {
+    SCOPED_TRACE("the walking speed: MovementSpeed, 5 units a second (src/camera/camera.cpp)");
     Camera c = startCamera();
     c.ProcessKeyboard(FORWARD, 1.0f);
     c.ProcessKeyboard(RIGHT, 1.0f);
@@ -170,6 +175,7 @@ TEST(Camera, OppositeOrCombinedKeysInOneFrame) {
 // Straight up or down (a pitch the cursor never produces) keeps the previous heading instead of the
 // rounding residue's, which could point backwards.
 TEST(Camera, StraightUpOrDownKeepsAUsableHeading) {
+    SCOPED_TRACE("the walking speed: MovementSpeed, 5 units a second (src/camera/camera.cpp)");
     for (float pitch : {90.0f, -90.0f}) {
         Camera c = startCamera();
         c.ProcessMouseMovement(0.0f, pitch * 10.0f, 0);

@@ -29,6 +29,7 @@ Flight fly(float dt, int heldFrames, int maxFrames = 10000) {
 }
 
 TEST(Physics, OneFrameJumpAtSixtyFramesPerSecond) {
+    SCOPED_TRACE("the jump: JumpSpeed 8 units a second, Gravity -20 units a second squared (src/camera/camera.cpp)");
     Camera c = startCamera();
     const float dt = 1.0f / 60.0f;
     startJump(c);
@@ -43,6 +44,7 @@ TEST(Physics, OneFrameJumpAtSixtyFramesPerSecond) {
 }
 
 TEST(Physics, HeldSpaceClimbsSteadilyWithoutLimit) {
+    SCOPED_TRACE("the jump: JumpSpeed 8 units a second, Gravity -20 units a second squared (src/camera/camera.cpp)");
     Camera c = startCamera();
     const float dt = 1.0f / 60.0f;
     for (int frame = 0; frame < 121; ++frame) {
@@ -55,6 +57,7 @@ TEST(Physics, HeldSpaceClimbsSteadilyWithoutLimit) {
 }
 
 TEST(Physics, LongFramesGiveNoRise) {
+    SCOPED_TRACE("the jump: JumpSpeed 8 units a second, Gravity -20 units a second squared (src/camera/camera.cpp)");
     for (float dt : {0.4f, 0.5f, 1.0f}) {
         Camera c = startCamera();
         startJump(c);
@@ -66,6 +69,7 @@ TEST(Physics, LongFramesGiveNoRise) {
 }
 
 TEST(Physics, LandingBelowGroundEndsAtExactlyZero) {
+    SCOPED_TRACE("the jump: JumpSpeed 8 units a second, Gravity -20 units a second squared (src/camera/camera.cpp)");
     Camera c = startCamera();
     c.OnGround = false;
     c.Position.y = 0.05f;

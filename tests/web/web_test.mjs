@@ -419,46 +419,61 @@ const cases = {
     });
   },
 
-  // SPACE: the eye leaves the ground at JumpSpeed (8 units a second), rises and falls under Gravity (-20) and
-  // lands at 0, frame by frame in the program's own frame time: W is held all along, so each frame's walk of
-  // 5 units a second gives its seconds. A key is polled, not counted, so each frame that sees SPACE starts
-  // the jump again; which frames saw it is read back too (a new start or not, whichever the next height fits).
+  // SPACE: a jump, timed by the page's clock as each record arrives (as HeldWWalksFiveUnitsASecond times the
+  // walk; not by the walk itself, so that a changed walking speed fails the walk's test, not this one). A key
+  // is polled, not counted: SPACE down for a frame is seen by up to three, each starting the jump again at
+  // JumpSpeed (8 units a second). So the peak is kJumpSpeed^2 / (2 |kJumpGravity|) = 1.6 units, less a
+  // frame's step and more by up to two frames' rise; the fall from it is a parabola of kJumpGravity (-20),
+  // which a least-squares fit of the falling records' heights over their times gives back.
   async SpaceJumps() {
     await session(async (page) => {
       await waitRecords(page, 2);
       const from = records(page.lines).length;
-      await page.keyboard.down('w');
-      await waitRecords(page, 3);
       await holdKey(page, ' ', 1);
       let recs = await waitRecords(page, 5);
       while (recs[recs.length - 1].camera[1] > 0) recs = await waitRecords(page, 5);
-      recs = await holdKey(page, 'w', 1);
-      const walked = recs.slice(from).filter((r, k, all) => k > 0 && r.camera[2] !== all[k - 1].camera[2]);
-      const frames = recs.slice(recs.indexOf(walked[0]) - 1, recs.indexOf(walked[walked.length - 1]) + 1);
-      let y = 0, v = 0, onGround = true, starts = 0, peak = 0;
-      const step = (dt, vNow, ground) => {
-        let vy = vNow, yy = y;
-        if (!ground) vy = kJumpGravity * dt + vy;
-        yy = yy + vy * dt;
-        return yy <= 0 ? { y: 0, v: 0, ground: true } : { y: yy, v: vy, ground };
-      };
-      for (let k = 1; k < frames.length; ++k) {
-        const dt = -(frames[k].camera[2] - frames[k - 1].camera[2]) / kWalkSpeed;
-        const went = step(dt, v, onGround);
-        const restarted = step(dt, kJumpSpeed, false);  // SPACE seen in the frame before
-        const actual = frames[k].camera[1];
-        let next;
-        if (Math.abs(went.y - actual) < 1e-3) next = went;
-        else if (Math.abs(restarted.y - actual) < 1e-3) { next = restarted; starts += 1; }
-        else throw new Failure('frame ' + k + ' of the jump has the eye at ' + actual + ', not ' + went.y +
-                               ' (going on) or ' + restarted.y + ' (starting again), in ' + dt + ' s');
-        ({ y, v, ground: onGround } = next);
-        peak = Math.max(peak, y);
+      const stamped = await page.evaluate(() => window.mazewalkStamped);
+      const timed = records(stamped.map(([text]) => text)).map((r) => ({ ...r, at: stamped[r.at][1] / 1000 }));
+      const flight = timed.slice(from - 1);
+      const up = flight.findIndex((r) => r.camera[1] > 0);
+      const down = flight.findIndex((r, k) => k > up && r.camera[1] === 0);
+      expect(up > 0 && down > up, 'SPACE started no jump that landed');
+      let top = up, step = 0;
+      for (let k = up; k <= down; ++k) {
+        if (flight[k].camera[1] > flight[top].camera[1]) top = k;
+        step = Math.max(step, flight[k].at - flight[k - 1].at);
       }
-      expect(starts >= 1, 'SPACE started no jump');
-      expect(peak > 1.3 && y === 0 && onGround, 'the jump peaked at ' + peak + ' and ended at ' + y);
-      console.log('the jump: started in ' + starts + ' frame(s), peaked at ' + peak + ', landed');
-    });
+      const peak = flight[top].camera[1];
+      const peakHeight = kJumpSpeed * kJumpSpeed / (2 * -kJumpGravity);
+      // y = a + b t + c t^2 over the records from the top to the last one in the air (the landing is clamped
+      // to the ground): the gravity is 2c.
+      const falling = flight.slice(top, down).map((r) => [r.at - flight[top].at, r.camera[1]]);
+      expect(falling.length >= 8, 'only ' + falling.length + ' frames of the fall');
+      const sums = Array(5).fill(0), ySums = Array(3).fill(0);
+      for (const [t, y] of falling) {
+        for (let p = 0; p < 5; ++p) sums[p] += t ** p;
+        for (let p = 0; p < 3; ++p) ySums[p] += y * t ** p;
+      }
+      const m = [0, 1, 2].map((i) => [sums[i], sums[i + 1], sums[i + 2], ySums[i]]);
+      for (let i = 0; i < 3; ++i) {  // Gauss-Jordan elimination of the 3 x 3 normal equations
+        for (let j = 0; j < 3; ++j) {
+          if (j === i) continue;
+          const f = m[j][i] / m[i][i];
+          for (let k = i; k < 4; ++k) m[j][k] -= f * m[i][k];
+        }
+      }
+      const gravity = 2 * m[2][3] / m[2][2];
+      console.log('the jump: peaked at ' + peak + ', fell under ' + gravity + ' units/s^2 (frames up to ' + step +
+                  ' s)');
+      expect(peak > peakHeight - kJumpSpeed * step && peak < peakHeight + 2 * kJumpSpeed * step,
+             'the jump peaked at ' + peak + ', not about ' + peakHeight + ' (jump speed ' + kJumpSpeed + ', gravity ' +
+             kJumpGravity + ')');
+      // A stamp may come some milliseconds late: 10% (-18 to -22) holds on a loaded machine.
+      expect(Math.abs(gravity - kJumpGravity) < 0.1 * -kJumpGravity,
+             'the fall from ' + peak + ' was under ' + gravity + ' units/s^2, not ' + kJumpGravity + ' (gravity)');
+    }, { init: `window.mazewalkStamped = [];
+                { const log = console.log;
+                  console.log = (...a) => { window.mazewalkStamped.push([String(a[0]), performance.now()]); log(...a); }; }` });
   },
 
   // H: the wire-frame, every triangle's edges, so the crate ahead shows its diagonal (the edge its two
