@@ -91,6 +91,10 @@ std::string label(double ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::printf("usage: %s SWEEP_TSV CONTAINER_IMAGE FACE_IMAGE OUTPUT_PNG\n", argv[0]);
+        return 0;
+    }
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s SWEEP_TSV CONTAINER_IMAGE FACE_IMAGE OUTPUT_PNG\n", argv[0]);
         return 2;

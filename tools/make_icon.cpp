@@ -3,12 +3,17 @@
 // usage: make_icon FACE_IMAGE OUTPUT_PNG [SIZE]
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::printf("usage: %s FACE_IMAGE OUTPUT_PNG [SIZE]\n", argv[0]);
+        return 0;
+    }
     const int side = argc == 4 ? std::atoi(argv[3]) : 256;  // pixels
     if ((argc != 3 && argc != 4) || side < 1 || side > 4096) {
         std::fprintf(stderr, "usage: %s FACE_IMAGE OUTPUT_PNG [SIZE]\n", argv[0]);

@@ -4,6 +4,7 @@
 // the camera starts with (-z: to the left here) and the ball's dot.
 // usage: make_map CONTAINER_IMAGE FACE_IMAGE OUTPUT_PNG
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <stb_image_write.h>
@@ -12,6 +13,10 @@
 #include "map_picture.h"
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::printf("usage: %s CONTAINER_IMAGE FACE_IMAGE OUTPUT_PNG\n", argv[0]);
+        return 0;
+    }
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s CONTAINER_IMAGE FACE_IMAGE OUTPUT_PNG\n", argv[0]);
         return 2;

@@ -3,12 +3,17 @@
 // compressed bomb, a bare header), and the program's two images.
 // usage: make_seeds OUTPUT_DIR SOURCE_DIR
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "images.h"
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::printf("usage: %s OUTPUT_DIR SOURCE_DIR\n", argv[0]);
+        return 0;
+    }
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s OUTPUT_DIR SOURCE_DIR\n", argv[0]);
         return 2;

@@ -151,7 +151,7 @@ class Help(unittest.TestCase):
 
 
 class BuiltTools(unittest.TestCase):
-    """The built tools the README names (MAZEWALK_BUILT_TOOLS, their paths): --help prints the usage and exits 0
+    """The built tools (MAZEWALK_BUILT_TOOLS, their paths): --help prints the usage and exits 0
     without writing anything; an option they do not have gives the usage on standard error and status 2."""
 
     def test_help_and_a_wrong_option(self):
