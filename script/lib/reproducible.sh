@@ -38,8 +38,8 @@ write_build_record() {
   shift 2
   while (($#)) && [[ "$1" != -- ]]; do
     # The exact version installed; a package not installed fails the build rather than go unrecorded.
-    version=$(dpkg-query -W -f='${Version}' "$1" 2>/dev/null) && [[ -n "$version" ]] ||
-      { echo "write_build_record: $1 is not installed" >&2; return 1; }
+    version=$(dpkg-query -W -f='${Version}' "$1" 2>/dev/null || true)
+    [[ -n "$version" ]] || { echo "write_build_record: $1 is not installed" >&2; return 1; }
     versions+=(" $1 (= $version)")
     shift
   done
