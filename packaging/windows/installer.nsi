@@ -5,6 +5,9 @@ Unicode true
 Target amd64-unicode   ; a 64-bit installer (the default target is 32-bit), for a 64-bit program
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
+; No file dates in the installer (NSIS stores each file's by default): the same files give the same bytes
+; whenever and wherever they were built. Installed files take the time they are installed at.
+SetDateSave off
 
 Name "mazewalk ${VERSION}"
 OutFile "${OUTFILE}"

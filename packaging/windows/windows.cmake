@@ -54,6 +54,7 @@ list(APPEND MAZEWALK_WINDOWS_TEXT_FILES ${CMAKE_BINARY_DIR}/texts/README.txt)
 # The zip: one folder of the release's name, the four files in it and the program one folder below, so
 # that it finds them as "../" when started in its own folder (as a double-click starts it).
 set(MAZEWALK_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/${MAZEWALK_WINDOWS_NAME}.zip)
+find_program(MAZEWALK_PYTHON3 python3 REQUIRED)
 set(MAZEWALK_ASSETS vertexshader.vs fragmentshader.glsl container.jpg awesomeface.png)
 set(copy_assets)
 foreach(asset IN LISTS MAZEWALK_ASSETS)
@@ -65,10 +66,12 @@ add_custom_command(OUTPUT ${MAZEWALK_WINDOWS_ZIP}
   COMMAND ${CMAKE_STRIP} -o ${MAZEWALK_WINDOWS_DIR}/bin/mazewalk.exe $<TARGET_FILE:mazewalk>
   ${copy_assets}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/texts ${MAZEWALK_WINDOWS_DIR}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${MAZEWALK_WINDOWS_ZIP}
-  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/package
-          ${CMAKE_COMMAND} -E tar cf ${MAZEWALK_WINDOWS_ZIP} --format=zip ${MAZEWALK_WINDOWS_NAME}
+  # Packed in sorted order with fixed times (SOURCE_DATE_EPOCH's, as UTC) and modes: the same bytes from the
+  # same files in any folder, umask and time zone (pack_zip.py).
+  COMMAND ${MAZEWALK_PYTHON3} ${PROJECT_SOURCE_DIR}/packaging/windows/pack_zip.py ${MAZEWALK_WINDOWS_DIR}
+          ${MAZEWALK_WINDOWS_ZIP}
   DEPENDS mazewalk ${MAZEWALK_WINDOWS_TEXT_FILES}  # a text added or changed packs the zip again
+          packaging/windows/pack_zip.py
   COMMENT "Packing ${MAZEWALK_WINDOWS_NAME}.zip"
   VERBATIM)
 add_custom_target(windows_zip ALL DEPENDS ${MAZEWALK_WINDOWS_ZIP})
