@@ -8,6 +8,8 @@
 
 void prepareStandardStreams() {}
 
+void reportStartFailure(const char* message) { std::printf("%s", message); }
+
 void catchEndingRequests() {}
 
 int endingRequest() { return 0; }

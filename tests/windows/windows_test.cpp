@@ -375,6 +375,173 @@ TEST(Windows, InstallerItsShortcutAndItsUninstaller) {
     EXPECT_FALSE(std::filesystem::exists(drive + "/" + shortcut));
 }
 
+// Cross-builds `source` (C, for Windows) with MinGW-w64 into `output`; `flags` as gcc's (-shared for a DLL).
+// Whether it built.
+bool crossBuild(const std::string& source, const std::string& output, const std::vector<std::string>& flags) {
+    TempDir work;
+    std::vector<std::string> argv = {"x86_64-w64-mingw32-gcc", "-O1", "-o", output, work.write("source.c", source)};
+    argv.insert(argv.end(), flags.begin(), flags.end());
+    return runCommand(argv, "").status == 0;
+}
+
+// A DLL whose DllMain, when it is loaded, writes a file named after its own path with ".ran" added: where it
+// ran. It exports nothing, as no planted DLL need.
+const char* const kMarkerDll = R"(#include <windows.h>
+BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID unused) {
+    (void)unused;
+    if (reason == DLL_PROCESS_ATTACH) {
+        char path[MAX_PATH + 8];
+        DWORD length = GetModuleFileNameA(self, path, MAX_PATH);
+        lstrcpyA(path + length, ".ran");
+        CloseHandle(CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));
+    }
+    return TRUE;
+}
+)";
+
+// The marker DLL built once, copied under each name into each folder; whether it built.
+bool plantMarkers(const std::vector<std::string>& folders, const std::vector<std::string>& names) {
+    TempDir work;
+    if (!crossBuild(kMarkerDll, work.file("marker.dll"), {"-shared"})) return false;
+    for (const std::string& folder : folders) {
+        std::filesystem::create_directories(folder);
+        for (const std::string& name : names)
+            std::filesystem::copy_file(work.file("marker.dll"), folder + "/" + name + ".dll");
+    }
+    return true;
+}
+
+// The markers written under root: the DLLs that ran.
+std::vector<std::string> markersRun(const std::string& root) {
+    std::vector<std::string> ran;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.path().extension() == ".ran") ran.push_back(entry.path().string());
+    return ran;
+}
+
+std::string joined(const std::vector<std::string>& names, const std::string& between) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : between) + name;
+    return text;
+}
+
+// Every DLL GLFW (3.3.8 and 3.4 alike) loads by name at start-up, win32_init.c's and wgl_context.c's, that
+// is not loaded in every process already (user32 and ntdll are, and are KnownDLLs). Not shcore, which GLFW
+// loads too: Wine's own shell32, which the .exe imports, imports it, so Wine resolves it from the program's
+// folder before main runs; Windows' shell32 and shcore are both KnownDLLs (shcore since 8.1), never
+// searched for.
+const std::vector<std::string> kGlfwLoads = {"dinput8", "xinput1_4", "xinput1_3", "xinput9_1_0", "xinput1_2",
+                                             "xinput1_1", "dwmapi", "opengl32"};
+
+// Wine's overrides as the tier sets them, and `names` native first: Wine then takes a DLL of that name from
+// the program's folder (or the current one) before its own, as Windows' default search does for a name that
+// is not a KnownDLL.
+std::string nativeFirst(const std::vector<std::string>& names) {
+    return "WINEDLLOVERRIDES='mscoree,mshtml,winemenubuilder.exe=d;" + joined(names, ",") + "=n,b' ";
+}
+
+// A DLL of each name GLFW loads, put beside the .exe and in the folder the walk is started in, never runs:
+// the walk starts (such a DLL, with none of the functions GLFW looks for, would also crash it), ends with 0,
+// and no marker is written. Started outside bin\, the walk finds none of its files, and runs on regardless.
+TEST(Windows, APlantedDllNeverRuns) {
+    WineSession s(
+        [](const TempDir& root) {
+            ASSERT_TRUE(plantMarkers({root.file(kProgramFolder), root.file("work")}, kGlfwLoads));
+        },
+        "work", nativeFirst(kGlfwLoads) + "exec " + startedByCmd());
+    ASSERT_TRUE(s.run);
+    EXPECT_TRUE(s.up()) << "no walk";
+    EXPECT_TRUE(s.walking());
+    EXPECT_EQ(s.quit(), 0);
+    EXPECT_EQ(joined(markersRun(s.root.path()), "\n"), "") << "these DLLs ran";
+}
+
+// Prints the text of the window titled argv[1] (a message box's: its one Static control with text).
+const char* const kReadBox = R"(#include <windows.h>
+#include <stdio.h>
+static char text[4096];
+static BOOL CALLBACK onChild(HWND child, LPARAM unused) {
+    char kind[32];
+    (void)unused;
+    GetClassNameA(child, kind, sizeof kind);
+    return !(lstrcmpiA(kind, "Static") == 0 && GetWindowTextA(child, text, sizeof text) > 0);
+}
+int main(int argc, char** argv) {
+    HWND box = argc == 2 ? FindWindowA(NULL, argv[1]) : NULL;
+    if (box == NULL) return 1;
+    EnumChildWindows(box, onChild, 0);
+    printf("%s", text);
+    return 0;
+}
+)";
+
+const std::string kFailureTitle = "mazewalk could not start";
+// main's -1, as cmd's errorlevel shows it (a Linux parent sees its low byte, 255).
+constexpr int kFailedStart = -1;
+
+// The X window of the message box, once it is shown; empty when none is within timeoutSeconds.
+std::string waitForFailureBox(const std::string& display, double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    do {
+        const CommandResult found = runCommand({"xdotool", "search", "--name", "^" + kFailureTitle + "$"}, display);
+        if (found.status == 0 && !found.output.empty()) return found.output.substr(0, found.output.find('\n'));
+        sleepSeconds(0.1);  // polling interval
+    } while (std::chrono::steady_clock::now() < deadline);
+    return "";
+}
+
+struct FailedStart {
+    const char* name;
+    std::string script;  // bash, with WIN_PROGRAM and WIN_STATUS
+    bool ownConsole;     // the program alone in its console, writing to it: a double-click's start
+    bool outputTaken;    // its standard output is the test's file, not a console
+};
+
+void PrintTo(const FailedStart& c, std::ostream* os) { *os << c.name; }
+
+class FailedStartOnWindows : public ::testing::TestWithParam<FailedStart> {};
+
+// A driver without GL 3.3 core (Mesa told to offer 3.2 through Wine's opengl32): the walk cannot start and
+// ends with -1 (255). Double-clicked, its console of its own would close at once, so the message is shown in a
+// box until the user presses Return; started by cmd, in cmd's console or with its output taken, it prints
+// the message and ends, as before.
+TEST_P(FailedStartOnWindows, TheUserSeesTheMessage) {
+    const FailedStart& c = GetParam();
+    WineSession s(nullptr, kProgramFolder, "export MESA_GL_VERSION_OVERRIDE=3.2; " + c.script);
+    ASSERT_TRUE(s.run);
+    if (c.ownConsole) {
+        const std::string box = waitForFailureBox(s.server.display(), 60.0);
+        ASSERT_FALSE(box.empty()) << "no message box";
+        ASSERT_TRUE(crossBuild(kReadBox, s.root.file("readbox.exe"), {}));
+        const CommandResult text =
+            runCommand(withoutTmpdir({"wine", s.root.file("readbox.exe"), kFailureTitle}), s.server.display());
+        EXPECT_EQ(text.output, "failed to create window");
+        EXPECT_TRUE(s.programPid() > 0) << "the program ended before the message was read";
+        runCommand({"xdotool", "windowfocus", "--sync", box}, s.server.display());
+        runCommand({"xdotool", "key", "--window", box, "Return"}, s.server.display());
+    }
+    // A box no one dismisses would hold the program past wait's limit: no status then.
+    EXPECT_EQ(s.status(), kFailedStart);
+    EXPECT_EQ(waitForFailureBox(s.server.display(), 0.0), "") << "a message box after the end";
+    if (c.outputTaken) {
+        EXPECT_EQ(s.run->output(), "failed to create window");
+    }
+}
+
+// `start` gives a console program a console of its own, as Explorer does for a double-click; Wine's cmd,
+// started from Linux, has none, so the program started by it has its standard output and no console.
+INSTANTIATE_TEST_SUITE_P(
+    Windows, FailedStartOnWindows,
+    ::testing::Values(
+        FailedStart{"DoubleClicked",
+                    "exec " + kWine + " cmd /v:on /c \"start /wait $WIN_PROGRAM & echo !errorlevel!>$WIN_STATUS\"",
+                    true, false},
+        FailedStart{"FromCmdInItsConsole",
+                    "exec " + kWine + " start /wait cmd /v:on /c \"$WIN_PROGRAM & echo !errorlevel!>$WIN_STATUS\"",
+                    false, false},
+        FailedStart{"FromCmdWithItsOutputTaken", "exec " + startedByCmd(), false, true}),
+    [](const ::testing::TestParamInfo<FailedStart>& info) { return std::string(info.param.name); });
+
 struct Unwritable {
     const char* name;
     std::string script;
