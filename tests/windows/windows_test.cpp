@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -541,6 +543,147 @@ INSTANTIATE_TEST_SUITE_P(
                     false, false},
         FailedStart{"FromCmdWithItsOutputTaken", "exec " + startedByCmd(), false, true}),
     [](const ::testing::TestParamInfo<FailedStart>& info) { return std::string(info.param.name); });
+
+// The files below folder, each as its path below it and what tells its bytes apart (their length and
+// hash: a failure then names the files, not pages of their text).
+std::map<std::string, std::string> filesBelow(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    if (!std::filesystem::exists(folder)) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string bytes = readFile(entry.path().string());
+        files[std::filesystem::relative(entry.path(), folder).string()] =
+            std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+    }
+    return files;
+}
+
+// The installer run silently into folder (a Linux path): its status.
+int installInto(const std::string& installer, const std::string& folder, const std::string& display) {
+    return runCommand(withoutTmpdir({"wine", installer, "/S", "/D=" + windowsPath(folder)}), display).status;
+}
+
+// The uninstaller in folder run silently; once the copy of itself it runs from has ended (it removes the
+// original last), whether it did.
+bool uninstallFrom(const std::string& folder, const std::string& display) {
+    if (runCommand(withoutTmpdir({"wine", folder + "/uninstall.exe", "/S"}), display).status != 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::filesystem::exists(folder + "/uninstall.exe") && std::chrono::steady_clock::now() < deadline)
+        sleepSeconds(0.1);  // polling interval
+    runCommand(withoutTmpdir({"wineserver", "--wait"}), "");
+    return !std::filesystem::exists(folder + "/uninstall.exe");
+}
+
+// What the installer puts into its folder: the zip's folder, its uninstaller and its list of what it
+// installed.
+std::map<std::string, std::string> installedFiles(const std::string& folder) {
+    std::map<std::string, std::string> files = filesBelow(folder);
+    EXPECT_TRUE(files.erase("uninstall.exe")) << "no uninstaller";
+    EXPECT_TRUE(files.erase("mazewalk-install.ini")) << "no list of what was installed";
+    return files;
+}
+
+struct UsersFolder {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // path below the folder, bytes
+    bool earlierInstall;  // mazewalk installed there first, the user's files added after
+};
+
+void PrintTo(const UsersFolder& c, std::ostream* os) { *os << c.name; }
+
+class InstallerRefuses : public ::testing::TestWithParam<UsersFolder> {};
+
+// A folder that holds anything but an earlier mazewalk install is refused, silently with status 2, and not
+// one of its files is changed or removed.
+TEST_P(InstallerRefuses, AFolderOfTheUsers) {
+    const UsersFolder& c = GetParam();
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    const std::string folder = root.file("tools");
+    std::filesystem::create_directories(folder);
+    if (c.earlierInstall) {
+        ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0);
+    }
+    for (const auto& [path, bytes] : c.files) {
+        std::filesystem::create_directories(std::filesystem::path(folder + "/" + path).parent_path());
+        root.write("tools/" + path, bytes);
+    }
+    const std::map<std::string, std::string> before = filesBelow(folder);
+    EXPECT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 2);
+    EXPECT_EQ(filesBelow(folder), before) << "a file changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, InstallerRefuses,
+    ::testing::Values(
+        UsersFolder{"ToolsFolder",
+                    {{"bin/other-tool.exe", "MZ not mazewalk"},
+                     {"licenses/my-notes.txt", "mine"},
+                     {"README.txt", "my readme"},
+                     {"keep/x.txt", "x"}},
+                    false},
+        UsersFolder{"AReadmeOfTheUsers", {{"README.txt", "my readme"}}, false},
+        UsersFolder{"AFileInTheUsersBin", {{"bin/other-tool.exe", "MZ not mazewalk"}}, false},
+        UsersFolder{"AFileInTheUsersLicenses", {{"licenses/my-notes.txt", "mine"}}, false},
+        UsersFolder{"AnEarlierInstallWithAFileAdded", {{"bin/trace.txt", "ball: \n"}}, true}),
+    [](const ::testing::TestParamInfo<UsersFolder>& info) { return std::string(info.param.name); });
+
+// Into a new folder and into an empty one: exactly the zip's files (with the uninstaller and its list), and
+// after the uninstaller, nothing at all, the folder included.
+TEST(Windows, InstallAndUninstallLeaveNothing) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir zip;
+    unpackZip(zip);
+    const std::map<std::string, std::string> packed = filesBelow(zip.file(kName));
+    TempDir root;
+    std::filesystem::create_directories(root.file("empty"));
+    for (const std::string& folder : {root.file("new/mazewalk"), root.file("empty")}) {
+        ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0) << folder;
+        EXPECT_EQ(installedFiles(folder), packed) << folder;
+        ASSERT_TRUE(uninstallFrom(folder, server.display())) << folder;
+        EXPECT_FALSE(std::filesystem::exists(folder)) << folder << " is left";
+    }
+}
+
+// An earlier version, installed first, whose files this one partly lacks (a file of bin's, a folder of its
+// own): installing this one over it leaves this one's files alone, nothing of the earlier one; the
+// uninstaller then leaves nothing. The earlier installer is made here from the zip's folder with the extra
+// files, as script/windows makes the installer.
+TEST(Windows, AnUpgradeLeavesNothingOfTheEarlierVersion) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir zip;
+    unpackZip(zip);
+    const std::map<std::string, std::string> packed = filesBelow(zip.file(kName));
+    TempDir earlier;
+    unpackZip(earlier);
+    earlier.write(kName + "/bin/dropped.txt", "in the earlier version only");
+    std::filesystem::create_directories(earlier.file(kName + "/notes"));
+    earlier.write(kName + "/notes/dropped.txt", "in the earlier version only");
+    ASSERT_EQ(runCommand({MAZEWALK_CMAKE, "-DFOLDER=" + earlier.file(kName), "-DOUT=" + earlier.file("files.nsh"),
+                          "-P", std::string(MAZEWALK_SOURCE_DIR) + "/packaging/windows/installer_files.cmake"},
+                         "")
+                  .status,
+              0);
+    ASSERT_EQ(runCommand({"makensis", "-V1", "-DVERSION=0.0.1", "-DSOURCE=" + earlier.file(kName),
+                          "-DFILES=" + earlier.file("files.nsh"), "-DOUTFILE=" + earlier.file("setup.exe"),
+                          std::string(MAZEWALK_SOURCE_DIR) + "/packaging/windows/installer.nsi"},
+                         "")
+                  .status,
+              0);
+
+    TempDir root;
+    const std::string folder = root.file("mazewalk");
+    ASSERT_EQ(installInto(earlier.file("setup.exe"), folder, server.display()), 0);
+    ASSERT_TRUE(std::filesystem::exists(folder + "/notes/dropped.txt"));
+    ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0);
+    EXPECT_EQ(installedFiles(folder), packed);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/notes")) << "the earlier version's folder is left";
+    ASSERT_TRUE(uninstallFrom(folder, server.display()));
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
 
 struct Unwritable {
     const char* name;
