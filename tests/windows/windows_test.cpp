@@ -685,6 +685,44 @@ TEST(Windows, AnUpgradeLeavesNothingOfTheEarlierVersion) {
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
+// The DLLs the installer's stub (NSIS 3) loads by name, from System32 once it has limited its own search:
+// its list of system DLLs loaded early. Not the ones that, under Wine, are loaded from the installer's folder
+// before the stub's own list and outside it: COMCTL32 (the stub's import, resolved before any of its code
+// runs), VERSION (imported by Wine's ADVAPI32) and UXTHEME (loaded by Wine's user32 when the stub first
+// touches the display). A planted copy of each of those three ran under Wine 8.
+const std::vector<std::string> kNsisLoads = {"userenv", "setupapi", "apphelp", "propsys",
+                                             "dwmapi",  "cryptbase", "oleacc", "shfolder"};
+
+// A DLL planted beside the installer (a Downloads folder) or beside the uninstaller never runs, with Wine
+// taking those names from the program's folder first; both do their work.
+TEST(Windows, APlantedDllNeverRunsInTheInstallerOrTheUninstaller) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    const std::string downloads = root.file("downloads");
+    ASSERT_TRUE(plantMarkers({downloads}, kNsisLoads));
+    std::filesystem::copy_file(MAZEWALK_WINDOWS_INSTALLER, downloads + "/setup.exe");
+    const std::string folder = root.file("mazewalk");
+    const std::string planted = nativeFirst(kNsisLoads);
+    ASSERT_EQ(runCommand({"bash", "-c", planted + "exec " + kWine + " \"$0\" /S /D=\"$1\"", downloads + "/setup.exe",
+                          windowsPath(folder)},
+                         server.display())
+                  .status,
+              0);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/bin/mazewalk.exe"));
+    ASSERT_TRUE(plantMarkers({folder}, kNsisLoads));
+    ASSERT_EQ(runCommand({"bash", "-c", planted + "exec " + kWine + " \"$0\" /S", folder + "/uninstall.exe"},
+                         server.display())
+                  .status,
+              0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::filesystem::exists(folder + "/uninstall.exe") && std::chrono::steady_clock::now() < deadline)
+        sleepSeconds(0.1);  // polling interval
+    runCommand(withoutTmpdir({"wineserver", "--wait"}), "");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/bin")) << "the uninstaller did not run";
+    EXPECT_EQ(joined(markersRun(root.path()), "\n"), "") << "these DLLs ran";
+}
+
 struct Unwritable {
     const char* name;
     std::string script;
