@@ -647,6 +647,21 @@ TEST(Windows, InstallAndUninstallLeaveNothing) {
     }
 }
 
+// A file the user left in the installed folders (a trace kept in bin\) stays after the uninstaller, and so
+// does its folder; everything the installer put there is gone.
+TEST(Windows, TheUninstallerKeepsAFileOfTheUsers) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    const std::string folder = root.file("mazewalk");
+    ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0);
+    root.write("mazewalk/bin/trace.txt", "ball: \n");
+    ASSERT_TRUE(uninstallFrom(folder, server.display()));
+    const std::map<std::string, std::string> left = filesBelow(folder);
+    EXPECT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left.count("bin/trace.txt")) << "the user's file is gone";
+}
+
 // An earlier version, installed first, whose files this one partly lacks (a file of bin's, a folder of its
 // own): installing this one over it leaves this one's files alone, nothing of the earlier one; the
 // uninstaller then leaves nothing. The earlier installer is made here from the zip's folder with the extra
