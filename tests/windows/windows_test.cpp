@@ -481,15 +481,26 @@ const std::string kFailureTitle = "mazewalk could not start";
 // main's -1, as cmd's errorlevel shows it (a Linux parent sees its low byte, 255).
 constexpr int kFailedStart = -1;
 
-// The X window of the message box, once it is shown; empty when none is within timeoutSeconds.
-std::string waitForFailureBox(const std::string& display, double timeoutSeconds) {
+// The X window whose name matches `name` (xdotool's regular expression), once it is shown; empty when none
+// is within timeoutSeconds.
+std::string waitForWindowNamed(const std::string& display, const std::string& name, double timeoutSeconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     do {
-        const CommandResult found = runCommand({"xdotool", "search", "--name", "^" + kFailureTitle + "$"}, display);
+        const CommandResult found = runCommand({"xdotool", "search", "--name", name}, display);
         if (found.status == 0 && !found.output.empty()) return found.output.substr(0, found.output.find('\n'));
         sleepSeconds(0.1);  // polling interval
     } while (std::chrono::steady_clock::now() < deadline);
     return "";
+}
+
+std::string waitForFailureBox(const std::string& display, double timeoutSeconds) {
+    return waitForWindowNamed(display, "^" + kFailureTitle + "$", timeoutSeconds);
+}
+
+// Presses key in the X window (Wine's windows take keys once they have the focus).
+void pressIn(const std::string& window, const std::string& key, const std::string& display) {
+    runCommand({"xdotool", "windowfocus", "--sync", window}, display);
+    runCommand({"xdotool", "key", "--window", window, key}, display);
 }
 
 struct FailedStart {
@@ -519,8 +530,7 @@ TEST_P(FailedStartOnWindows, TheUserSeesTheMessage) {
             runCommand(withoutTmpdir({"wine", s.root.file("readbox.exe"), kFailureTitle}), s.server.display());
         EXPECT_EQ(text.output, "failed to create window");
         EXPECT_TRUE(s.programPid() > 0) << "the program ended before the message was read";
-        runCommand({"xdotool", "windowfocus", "--sync", box}, s.server.display());
-        runCommand({"xdotool", "key", "--window", box, "Return"}, s.server.display());
+        pressIn(box, "Return", s.server.display());
     }
     // A box no one dismisses would hold the program past wait's limit: no status then.
     EXPECT_EQ(s.status(), kFailedStart);
@@ -628,6 +638,51 @@ INSTANTIATE_TEST_SUITE_P(
         UsersFolder{"AFileInTheUsersLicenses", {{"licenses/my-notes.txt", "mine"}}, false},
         UsersFolder{"AnEarlierInstallWithAFileAdded", {{"bin/trace.txt", "ball: \n"}}, true}),
     [](const ::testing::TestParamInfo<UsersFolder>& info) { return std::string(info.param.name); });
+
+// Run with its pages, the installer says on leaving the folder page why it refuses the folder, in a message
+// box, and stays on that page for another folder to be chosen; cancelled there, it has changed nothing.
+TEST(Windows, TheInstallersFolderPageSaysWhyItRefuses) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    const std::string folder = root.file("tools");
+    std::filesystem::create_directories(folder);
+    root.write("tools/README.txt", "my readme");
+    const std::map<std::string, std::string> before = filesBelow(folder);
+    ProgramOptions options;
+    // The folder as bash's $0 and the installer as $1 (the wrapper's last argument), so that bash leaves
+    // the path's backslashes alone.
+    options.wrapper = {"bash", "-c", "exec " + kWine + " \"$1\" /D=\"$0\"", windowsPath(folder)};
+    options.executable = MAZEWALK_WINDOWS_INSTALLER;
+    ProgramRun run(server.display(), root, options);
+
+    const std::string page = waitForWindowNamed(server.display(), "^mazewalk .* Setup: Installation Folder$", 60.0);
+    ASSERT_FALSE(page.empty()) << "no folder page";
+    // Return presses Install. The page is mapped before it takes keys, and a key it gets before is lost; a
+    // second press once it is there meets the modal box and does nothing.
+    std::string box;
+    for (int attempt = 0; attempt < 30 && box.empty(); ++attempt) {
+        pressIn(page, "Return", server.display());
+        box = waitForWindowNamed(server.display(), "^mazewalk [0-9.]+ Setup$", 2.0);
+    }
+    ASSERT_FALSE(box.empty()) << "no message box";
+    const std::string title = runCommand({"xdotool", "getwindowname", box}, server.display()).output;
+    ASSERT_TRUE(crossBuild(kReadBox, root.file("readbox.exe"), {}));
+    const std::string text =
+        runCommand(withoutTmpdir({"wine", root.file("readbox.exe"), title.substr(0, title.find('\n'))}),
+                   server.display())
+            .output;
+    EXPECT_NE(text.find("holds the file README.txt, which no earlier mazewalk install put there"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Choose another folder"), std::string::npos) << text;
+    pressIn(box, "Return", server.display());
+    EXPECT_EQ(waitForWindowNamed(server.display(), "^mazewalk .* Setup: Installation Folder$", 10.0), page)
+        << "not back on the folder page";
+    pressIn(page, "Escape", server.display());  // Cancel
+    EXPECT_NE(run.wait(60.0), 0);
+    EXPECT_EQ(filesBelow(folder), before) << "a file changed";
+}
 
 // Into a new folder and into an empty one: exactly the zip's files (with the uninstaller and its list), and
 // after the uninstaller, nothing at all, the folder included.
