@@ -26,6 +26,12 @@ InstallDir "$PROGRAMFILES64\mazewalk"
 ; reads it to tell an earlier mazewalk install from a folder of the user's.
 !define MANIFEST "mazewalk-install.ini"
 
+; The stub (NSIS 3) limits its own DLL search to System32 before it loads a DLL by name, but COMCTL32 is one
+; of its imports, which Windows resolves before any of its code runs, from the installer's folder first (a
+; Downloads folder, say) unless a manifest names it. XPStyle's manifest names Common Controls 6, which
+; Windows takes from its side-by-side store alone (and the pages get the system's look).
+XPStyle on
+
 Page directory "" "" leaveDirectory
 Page instfiles
 UninstPage uninstConfirm

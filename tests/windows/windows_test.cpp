@@ -438,8 +438,10 @@ const std::vector<std::string> kGlfwLoads = {"dinput8", "xinput1_4", "xinput1_3"
 // Wine's overrides as the tier sets them, and `names` native first: Wine then takes a DLL of that name from
 // the program's folder (or the current one) before its own, as Windows' default search does for a name that
 // is not a KnownDLL.
+// Wine's debugger is off too: a program that calls a function a planted DLL lacks then ends at once, where
+// the debugger would keep it waiting.
 std::string nativeFirst(const std::vector<std::string>& names) {
-    return "WINEDLLOVERRIDES='mscoree,mshtml,winemenubuilder.exe=d;" + joined(names, ",") + "=n,b' ";
+    return "WINEDLLOVERRIDES='mscoree,mshtml,winemenubuilder.exe,winedbg.exe=d;" + joined(names, ",") + "=n,b' ";
 }
 
 // A DLL of each name GLFW loads, put beside the .exe and in the folder the walk is started in, never runs:
@@ -755,13 +757,13 @@ TEST(Windows, AnUpgradeLeavesNothingOfTheEarlierVersion) {
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
-// The DLLs the installer's stub (NSIS 3) loads by name, from System32 once it has limited its own search:
-// its list of system DLLs loaded early. Not the ones that, under Wine, are loaded from the installer's folder
-// before the stub's own list and outside it: COMCTL32 (the stub's import, resolved before any of its code
-// runs), VERSION (imported by Wine's ADVAPI32) and UXTHEME (loaded by Wine's user32 when the stub first
-// touches the display). A planted copy of each of those three ran under Wine 8.
-const std::vector<std::string> kNsisLoads = {"userenv", "setupapi", "apphelp", "propsys",
-                                             "dwmapi",  "cryptbase", "oleacc", "shfolder"};
+// The DLLs the installer's stub (NSIS 3) loads by name, from System32 once it has limited its own search
+// (its list of system DLLs loaded early), and COMCTL32, its import, which its manifest has Windows take from
+// the side-by-side store. Not two that, under Wine, are loaded from the installer's folder outside the
+// stub's reach: VERSION (imported by Wine's own ADVAPI32, resolved before the stub's first instruction) and
+// UXTHEME (loaded by Wine's user32 and comctl32 when the stub first touches the display, before its list).
+const std::vector<std::string> kNsisLoads = {"userenv", "setupapi", "apphelp",  "propsys", "dwmapi",
+                                             "cryptbase", "oleacc", "shfolder", "comctl32"};
 
 // A DLL planted beside the installer (a Downloads folder) or beside the uninstaller never runs, with Wine
 // taking those names from the program's folder first; both do their work.
@@ -773,15 +775,15 @@ TEST(Windows, APlantedDllNeverRunsInTheInstallerOrTheUninstaller) {
     ASSERT_TRUE(plantMarkers({downloads}, kNsisLoads));
     std::filesystem::copy_file(MAZEWALK_WINDOWS_INSTALLER, downloads + "/setup.exe");
     const std::string folder = root.file("mazewalk");
-    const std::string planted = nativeFirst(kNsisLoads);
-    ASSERT_EQ(runCommand({"bash", "-c", planted + "exec " + kWine + " \"$0\" /S /D=\"$1\"", downloads + "/setup.exe",
+    const std::string planted = nativeFirst(kNsisLoads) + "exec ";
+    ASSERT_EQ(runCommand({"bash", "-c", planted + kWine + " \"$0\" /S /D=\"$1\"", downloads + "/setup.exe",
                           windowsPath(folder)},
                          server.display())
                   .status,
               0);
     EXPECT_TRUE(std::filesystem::exists(folder + "/bin/mazewalk.exe"));
     ASSERT_TRUE(plantMarkers({folder}, kNsisLoads));
-    ASSERT_EQ(runCommand({"bash", "-c", planted + "exec " + kWine + " \"$0\" /S", folder + "/uninstall.exe"},
+    ASSERT_EQ(runCommand({"bash", "-c", planted + kWine + " \"$0\" /S", folder + "/uninstall.exe"},
                          server.display())
                   .status,
               0);
