@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
 
@@ -12,13 +10,13 @@ int main() {
     catchEndingRequests();
     GLFWwindow* window = createWindow();
     if (window == nullptr) {
-        std::printf("failed to create window");
+        reportStartFailure("failed to create window");
         return -1;
     }
     // glad 2's loader entry; 0 means the GL 3.3 core entry points could not be loaded. (On the web the context
     // reports "OpenGL ES 3.0" (WebGL 2), so glad loads the core entry points up to 3.0: the ones WebGL 2 has.)
     if (gladLoadGL(glfwGetProcAddress) == 0) {
-        std::printf("failed to initlize glad");
+        reportStartFailure("failed to initlize glad");
         return -1;
     }
     glViewport(0, 0, kWindowWidth, kWindowHeight);

@@ -81,10 +81,15 @@ add_custom_target(windows_zip ALL DEPENDS ${MAZEWALK_WINDOWS_ZIP})
 find_program(MAKENSIS_EXECUTABLE makensis)
 if(MAKENSIS_EXECUTABLE)
   set(MAZEWALK_WINDOWS_INSTALLER ${CMAKE_BINARY_DIR}/${MAZEWALK_WINDOWS_NAME}-setup.exe)
+  # The list of what it installs (and its uninstaller removes), from the zip's folder.
+  set(installer_files ${CMAKE_BINARY_DIR}/installer-files.nsh)
   add_custom_command(OUTPUT ${MAZEWALK_WINDOWS_INSTALLER}
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${MAZEWALK_WINDOWS_DIR} -DOUT=${installer_files}
+            -P ${PROJECT_SOURCE_DIR}/packaging/windows/installer_files.cmake
     COMMAND ${MAKENSIS_EXECUTABLE} -V2 -DVERSION=${PROJECT_VERSION} -DSOURCE=${MAZEWALK_WINDOWS_DIR}
-            -DOUTFILE=${MAZEWALK_WINDOWS_INSTALLER} ${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsi
-    DEPENDS ${MAZEWALK_WINDOWS_ZIP} packaging/windows/installer.nsi
+            -DFILES=${installer_files} -DOUTFILE=${MAZEWALK_WINDOWS_INSTALLER}
+            ${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsi
+    DEPENDS ${MAZEWALK_WINDOWS_ZIP} packaging/windows/installer.nsi packaging/windows/installer_files.cmake
     COMMENT "Making ${MAZEWALK_WINDOWS_NAME}-setup.exe"
     VERBATIM)
   add_custom_target(windows_installer ALL DEPENDS ${MAZEWALK_WINDOWS_INSTALLER})

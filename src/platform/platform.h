@@ -6,8 +6,13 @@
 
 #include <cstdio>
 
-// Run first in main: the standard streams made fit to carry the trace.
+// Run first in main, before anything loads a library: the standard streams made fit to carry the trace (and,
+// where the platform's library search needs it, that search limited to the system's own libraries).
 void prepareStandardStreams();
+
+// Says on standard output, with no line end, why the walk could not start (the caller then ends with -1).
+// Where a user who started the program may see no console once it has ended, they are shown it too.
+void reportStartFailure(const char* message);
 
 // From here on, a request to end that comes from outside the window (a signal, say) is caught. Until
 // deferEndingRequests, while the program starts up, it ends the process at once: start-up has no trace to

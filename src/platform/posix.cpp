@@ -22,6 +22,8 @@ void prepareStandardStreams() {
     }
 }
 
+void reportStartFailure(const char* message) { std::printf("%s", message); }
+
 namespace {
 
 // The signal that asked the program to end (SIGINT, SIGTERM or SIGHUP), or 0. Before the frame loop, or a

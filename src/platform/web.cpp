@@ -9,6 +9,8 @@
 
 void prepareStandardStreams() {}
 
+void reportStartFailure(const char* message) { std::printf("%s", message); }
+
 void catchEndingRequests() {}
 
 void deferEndingRequests() {}

@@ -26,11 +26,37 @@ bool standardStreamMissing(std::FILE* stream) {
 // descriptors 0 to 2 reserved even when no handle stands behind them. What remains of the guard's purpose is
 // the outcome: a program given no standard output writes its trace nowhere and succeeds, as it does on Linux
 // with /dev/null, rather than failing on a write no one could read. So a missing handle gets NUL.
+//
+// Before that, and before GLFW or anything else loads a DLL: the DLL search is limited to System32. GLFW
+// loads dinput8, the xinput DLLs, dwmapi, shcore and opengl32 by name at start-up (LoadLibraryA), and for a
+// name that is not one of Windows' KnownDLLs, Windows' default search looks in the program's own folder and
+// then, after the system's folders, in the current one, so that a same-named DLL left in bin\ (or in the
+// folder a user starts it in) would run inside the walk, with the user's rights. Every DLL the program
+// needs is Windows' own. The call is imported plainly, so a Windows without it (7 before KB2533623, long
+// out of support) refuses to start the program rather than run it unprotected.
 void prepareStandardStreams() {
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (standardStreamMissing(stdout)) std::freopen("NUL", "wb", stdout);
     if (standardStreamMissing(stderr)) std::freopen("NUL", "wb", stderr);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+}
+
+// A double-click (Explorer, the Start menu's shortcut) gives the program a console of its own, which closes
+// the moment it ends: the message would flash past unread. So when the program is alone in its console and
+// its standard output is that console, the message is shown in a message box too, and the program ends
+// once the user has read it. A message box rather than "press a key" in the console: it is Windows' own
+// way to say a program could not start, it comes to the front over whatever the console is behind, and it
+// needs no keyboard focus in a console the user never asked for. Started from cmd or PowerShell (which
+// share the console) or with its output redirected, nothing but the text on standard output changes hands.
+void reportStartFailure(const char* message) {
+    std::printf("%s", message);
+    std::fflush(stdout);
+    DWORD processes[2];
+    DWORD mode = 0;
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (GetConsoleProcessList(processes, 2) == 1 && GetConsoleMode(out, &mode) != 0)
+        MessageBoxA(nullptr, message, "mazewalk could not start", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -373,6 +375,424 @@ TEST(Windows, InstallerItsShortcutAndItsUninstaller) {
         sleepSeconds(0.1);  // polling interval
     EXPECT_FALSE(std::filesystem::exists(installed));
     EXPECT_FALSE(std::filesystem::exists(drive + "/" + shortcut));
+}
+
+// Cross-builds `source` (C, for Windows) with MinGW-w64 into `output`; `flags` as gcc's (-shared for a DLL).
+// Whether it built.
+bool crossBuild(const std::string& source, const std::string& output, const std::vector<std::string>& flags) {
+    TempDir work;
+    std::vector<std::string> argv = {"x86_64-w64-mingw32-gcc", "-O1", "-o", output, work.write("source.c", source)};
+    argv.insert(argv.end(), flags.begin(), flags.end());
+    return runCommand(argv, "").status == 0;
+}
+
+// A DLL whose DllMain, when it is loaded, writes a file named after its own path with ".ran" added: where it
+// ran. It exports nothing, as no planted DLL need.
+const char* const kMarkerDll = R"(#include <windows.h>
+BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID unused) {
+    (void)unused;
+    if (reason == DLL_PROCESS_ATTACH) {
+        char path[MAX_PATH + 8];
+        DWORD length = GetModuleFileNameA(self, path, MAX_PATH);
+        lstrcpyA(path + length, ".ran");
+        CloseHandle(CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));
+    }
+    return TRUE;
+}
+)";
+
+// The marker DLL built once, copied under each name into each folder; whether it built.
+bool plantMarkers(const std::vector<std::string>& folders, const std::vector<std::string>& names) {
+    TempDir work;
+    if (!crossBuild(kMarkerDll, work.file("marker.dll"), {"-shared"})) return false;
+    for (const std::string& folder : folders) {
+        std::filesystem::create_directories(folder);
+        for (const std::string& name : names)
+            std::filesystem::copy_file(work.file("marker.dll"), folder + "/" + name + ".dll");
+    }
+    return true;
+}
+
+// The markers written under root: the DLLs that ran.
+std::vector<std::string> markersRun(const std::string& root) {
+    std::vector<std::string> ran;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.path().extension() == ".ran") ran.push_back(entry.path().string());
+    return ran;
+}
+
+std::string joined(const std::vector<std::string>& names, const std::string& between) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : between) + name;
+    return text;
+}
+
+// Every DLL GLFW (3.3.8 and 3.4 alike) loads by name at start-up, win32_init.c's and wgl_context.c's, that
+// is not loaded in every process already (user32 and ntdll are, and are KnownDLLs). Not shcore, which GLFW
+// loads too: Wine's own shell32, which the .exe imports, imports it, so Wine resolves it from the program's
+// folder before main runs; Windows' shell32 and shcore are both KnownDLLs (shcore since 8.1), never
+// searched for.
+const std::vector<std::string> kGlfwLoads = {"dinput8", "xinput1_4", "xinput1_3", "xinput9_1_0", "xinput1_2",
+                                             "xinput1_1", "dwmapi", "opengl32"};
+
+// Wine's overrides as the tier sets them, and `names` native first: Wine then takes a DLL of that name from
+// the program's folder (or the current one) before its own, as Windows' default search does for a name that
+// is not a KnownDLL.
+// Wine's debugger is off too: a program that calls a function a planted DLL lacks then ends at once, where
+// the debugger would keep it waiting.
+std::string nativeFirst(const std::vector<std::string>& names) {
+    return "WINEDLLOVERRIDES='mscoree,mshtml,winemenubuilder.exe,winedbg.exe=d;" + joined(names, ",") + "=n,b' ";
+}
+
+// A DLL of each name GLFW loads, put beside the .exe and in the folder the walk is started in, never runs:
+// the walk starts (such a DLL, with none of the functions GLFW looks for, would also crash it), ends with 0,
+// and no marker is written. Started outside bin\, the walk finds none of its files, and runs on regardless.
+TEST(Windows, APlantedDllNeverRuns) {
+    WineSession s(
+        [](const TempDir& root) {
+            ASSERT_TRUE(plantMarkers({root.file(kProgramFolder), root.file("work")}, kGlfwLoads));
+        },
+        "work", nativeFirst(kGlfwLoads) + "exec " + startedByCmd());
+    ASSERT_TRUE(s.run);
+    EXPECT_TRUE(s.up()) << "no walk";
+    EXPECT_TRUE(s.walking());
+    EXPECT_EQ(s.quit(), 0);
+    EXPECT_EQ(joined(markersRun(s.root.path()), "\n"), "") << "these DLLs ran";
+}
+
+// Prints the text of the window titled argv[1] (a message box's: its one Static control with text).
+const char* const kReadBox = R"(#include <windows.h>
+#include <stdio.h>
+static char text[4096];
+static BOOL CALLBACK onChild(HWND child, LPARAM unused) {
+    char kind[32];
+    (void)unused;
+    GetClassNameA(child, kind, sizeof kind);
+    return !(lstrcmpiA(kind, "Static") == 0 && GetWindowTextA(child, text, sizeof text) > 0);
+}
+int main(int argc, char** argv) {
+    HWND box = argc == 2 ? FindWindowA(NULL, argv[1]) : NULL;
+    if (box == NULL) return 1;
+    EnumChildWindows(box, onChild, 0);
+    printf("%s", text);
+    return 0;
+}
+)";
+
+const std::string kFailureTitle = "mazewalk could not start";
+// main's -1, as cmd's errorlevel shows it (a Linux parent sees its low byte, 255).
+constexpr int kFailedStart = -1;
+
+// The X window whose name matches `name` (xdotool's regular expression), once it is shown; empty when none
+// is within timeoutSeconds.
+std::string waitForWindowNamed(const std::string& display, const std::string& name, double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    do {
+        const CommandResult found = runCommand({"xdotool", "search", "--name", name}, display);
+        if (found.status == 0 && !found.output.empty()) return found.output.substr(0, found.output.find('\n'));
+        sleepSeconds(0.1);  // polling interval
+    } while (std::chrono::steady_clock::now() < deadline);
+    return "";
+}
+
+std::string waitForFailureBox(const std::string& display, double timeoutSeconds) {
+    return waitForWindowNamed(display, "^" + kFailureTitle + "$", timeoutSeconds);
+}
+
+// Presses key in the X window (Wine's windows take keys once they have the focus).
+void pressIn(const std::string& window, const std::string& key, const std::string& display) {
+    runCommand({"xdotool", "windowfocus", "--sync", window}, display);
+    runCommand({"xdotool", "key", "--window", window, key}, display);
+}
+
+struct FailedStart {
+    const char* name;
+    std::string script;  // bash, with WIN_PROGRAM and WIN_STATUS
+    bool ownConsole;     // the program alone in its console, writing to it: a double-click's start
+    bool outputTaken;    // its standard output is the test's file, not a console
+};
+
+void PrintTo(const FailedStart& c, std::ostream* os) { *os << c.name; }
+
+class FailedStartOnWindows : public ::testing::TestWithParam<FailedStart> {};
+
+// A driver without GL 3.3 core (Mesa told to offer 3.2 through Wine's opengl32): the walk cannot start and
+// ends with -1 (255). Double-clicked, its console of its own would close at once, so the message is shown in a
+// box until the user presses Return; started by cmd, in cmd's console or with its output taken, it prints
+// the message and ends, as before.
+TEST_P(FailedStartOnWindows, TheUserSeesTheMessage) {
+    const FailedStart& c = GetParam();
+    WineSession s(nullptr, kProgramFolder, "export MESA_GL_VERSION_OVERRIDE=3.2; " + c.script);
+    ASSERT_TRUE(s.run);
+    if (c.ownConsole) {
+        const std::string box = waitForFailureBox(s.server.display(), 60.0);
+        ASSERT_FALSE(box.empty()) << "no message box";
+        ASSERT_TRUE(crossBuild(kReadBox, s.root.file("readbox.exe"), {}));
+        const CommandResult text =
+            runCommand(withoutTmpdir({"wine", s.root.file("readbox.exe"), kFailureTitle}), s.server.display());
+        EXPECT_EQ(text.output, "failed to create window");
+        EXPECT_TRUE(s.programPid() > 0) << "the program ended before the message was read";
+        pressIn(box, "Return", s.server.display());
+    }
+    // A box no one dismisses would hold the program past wait's limit: no status then.
+    EXPECT_EQ(s.status(), kFailedStart);
+    EXPECT_EQ(waitForFailureBox(s.server.display(), 0.0), "") << "a message box after the end";
+    if (c.outputTaken) {
+        EXPECT_EQ(s.run->output(), "failed to create window");
+    }
+}
+
+// `start` gives a console program a console of its own, as Explorer does for a double-click; Wine's cmd,
+// started from Linux, has none, so the program started by it has its standard output and no console.
+INSTANTIATE_TEST_SUITE_P(
+    Windows, FailedStartOnWindows,
+    ::testing::Values(
+        FailedStart{"DoubleClicked",
+                    "exec " + kWine + " cmd /v:on /c \"start /wait $WIN_PROGRAM & echo !errorlevel!>$WIN_STATUS\"",
+                    true, false},
+        FailedStart{"FromCmdInItsConsole",
+                    "exec " + kWine + " start /wait cmd /v:on /c \"$WIN_PROGRAM & echo !errorlevel!>$WIN_STATUS\"",
+                    false, false},
+        FailedStart{"FromCmdWithItsOutputTaken", "exec " + startedByCmd(), false, true}),
+    [](const ::testing::TestParamInfo<FailedStart>& info) { return std::string(info.param.name); });
+
+// The files below folder, each as its path below it and what tells its bytes apart (their length and
+// hash: a failure then names the files, not pages of their text).
+std::map<std::string, std::string> filesBelow(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    if (!std::filesystem::exists(folder)) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string bytes = readFile(entry.path().string());
+        files[std::filesystem::relative(entry.path(), folder).string()] =
+            std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+    }
+    return files;
+}
+
+// The installer run silently into folder (a Linux path): its status.
+int installInto(const std::string& installer, const std::string& folder, const std::string& display) {
+    return runCommand(withoutTmpdir({"wine", installer, "/S", "/D=" + windowsPath(folder)}), display).status;
+}
+
+// The uninstaller in folder run silently; once the copy of itself it runs from has ended (it removes the
+// original last), whether it did.
+bool uninstallFrom(const std::string& folder, const std::string& display) {
+    if (runCommand(withoutTmpdir({"wine", folder + "/uninstall.exe", "/S"}), display).status != 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::filesystem::exists(folder + "/uninstall.exe") && std::chrono::steady_clock::now() < deadline)
+        sleepSeconds(0.1);  // polling interval
+    runCommand(withoutTmpdir({"wineserver", "--wait"}), "");
+    return !std::filesystem::exists(folder + "/uninstall.exe");
+}
+
+// What the installer puts into its folder: the zip's folder, its uninstaller and its list of what it
+// installed.
+std::map<std::string, std::string> installedFiles(const std::string& folder) {
+    std::map<std::string, std::string> files = filesBelow(folder);
+    EXPECT_TRUE(files.erase("uninstall.exe")) << "no uninstaller";
+    EXPECT_TRUE(files.erase("mazewalk-install.ini")) << "no list of what was installed";
+    return files;
+}
+
+struct UsersFolder {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // path below the folder, bytes
+    bool earlierInstall;  // mazewalk installed there first, the user's files added after
+};
+
+void PrintTo(const UsersFolder& c, std::ostream* os) { *os << c.name; }
+
+class InstallerRefuses : public ::testing::TestWithParam<UsersFolder> {};
+
+// A folder that holds anything but an earlier mazewalk install is refused, silently with status 2, and not
+// one of its files is changed or removed.
+TEST_P(InstallerRefuses, AFolderOfTheUsers) {
+    const UsersFolder& c = GetParam();
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    const std::string folder = root.file("tools");
+    std::filesystem::create_directories(folder);
+    if (c.earlierInstall) {
+        ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0);
+    }
+    for (const auto& [path, bytes] : c.files) {
+        std::filesystem::create_directories(std::filesystem::path(folder + "/" + path).parent_path());
+        root.write("tools/" + path, bytes);
+    }
+    const std::map<std::string, std::string> before = filesBelow(folder);
+    EXPECT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 2);
+    EXPECT_EQ(filesBelow(folder), before) << "a file changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, InstallerRefuses,
+    ::testing::Values(
+        UsersFolder{"ToolsFolder",
+                    {{"bin/other-tool.exe", "MZ not mazewalk"},
+                     {"licenses/my-notes.txt", "mine"},
+                     {"README.txt", "my readme"},
+                     {"keep/x.txt", "x"}},
+                    false},
+        UsersFolder{"AReadmeOfTheUsers", {{"README.txt", "my readme"}}, false},
+        UsersFolder{"AFileInTheUsersBin", {{"bin/other-tool.exe", "MZ not mazewalk"}}, false},
+        UsersFolder{"AFileInTheUsersLicenses", {{"licenses/my-notes.txt", "mine"}}, false},
+        UsersFolder{"AnEarlierInstallWithAFileAdded", {{"bin/trace.txt", "ball: \n"}}, true}),
+    [](const ::testing::TestParamInfo<UsersFolder>& info) { return std::string(info.param.name); });
+
+// Run with its pages, the installer says on leaving the folder page why it refuses the folder, in a message
+// box, and stays on that page for another folder to be chosen; cancelled there, it has changed nothing.
+TEST(Windows, TheInstallersFolderPageSaysWhyItRefuses) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    const std::string folder = root.file("tools");
+    std::filesystem::create_directories(folder);
+    root.write("tools/README.txt", "my readme");
+    const std::map<std::string, std::string> before = filesBelow(folder);
+    ProgramOptions options;
+    // The folder as bash's $0 and the installer as $1 (the wrapper's last argument), so that bash leaves
+    // the path's backslashes alone.
+    options.wrapper = {"bash", "-c", "exec " + kWine + " \"$1\" /D=\"$0\"", windowsPath(folder)};
+    options.executable = MAZEWALK_WINDOWS_INSTALLER;
+    ProgramRun run(server.display(), root, options);
+
+    const std::string page = waitForWindowNamed(server.display(), "^mazewalk .* Setup: Installation Folder$", 60.0);
+    ASSERT_FALSE(page.empty()) << "no folder page";
+    // Return presses Install. The page is mapped before it takes keys, and a key it gets before is lost; a
+    // second press once it is there meets the modal box and does nothing.
+    std::string box;
+    for (int attempt = 0; attempt < 30 && box.empty(); ++attempt) {
+        pressIn(page, "Return", server.display());
+        box = waitForWindowNamed(server.display(), "^mazewalk [0-9.]+ Setup$", 2.0);
+    }
+    ASSERT_FALSE(box.empty()) << "no message box";
+    const std::string title = runCommand({"xdotool", "getwindowname", box}, server.display()).output;
+    ASSERT_TRUE(crossBuild(kReadBox, root.file("readbox.exe"), {}));
+    const std::string text =
+        runCommand(withoutTmpdir({"wine", root.file("readbox.exe"), title.substr(0, title.find('\n'))}),
+                   server.display())
+            .output;
+    EXPECT_NE(text.find("holds the file README.txt, which no earlier mazewalk install put there"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Choose another folder"), std::string::npos) << text;
+    pressIn(box, "Return", server.display());
+    EXPECT_EQ(waitForWindowNamed(server.display(), "^mazewalk .* Setup: Installation Folder$", 10.0), page)
+        << "not back on the folder page";
+    pressIn(page, "Escape", server.display());  // Cancel
+    EXPECT_NE(run.wait(60.0), 0);
+    EXPECT_EQ(filesBelow(folder), before) << "a file changed";
+}
+
+// Into a new folder and into an empty one: exactly the zip's files (with the uninstaller and its list), and
+// after the uninstaller, nothing at all, the folder included.
+TEST(Windows, InstallAndUninstallLeaveNothing) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir zip;
+    unpackZip(zip);
+    const std::map<std::string, std::string> packed = filesBelow(zip.file(kName));
+    TempDir root;
+    std::filesystem::create_directories(root.file("empty"));
+    for (const std::string& folder : {root.file("new/mazewalk"), root.file("empty")}) {
+        ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0) << folder;
+        EXPECT_EQ(installedFiles(folder), packed) << folder;
+        ASSERT_TRUE(uninstallFrom(folder, server.display())) << folder;
+        EXPECT_FALSE(std::filesystem::exists(folder)) << folder << " is left";
+    }
+}
+
+// A file the user left in the installed folders (a trace kept in bin\) stays after the uninstaller, and so
+// does its folder; everything the installer put there is gone.
+TEST(Windows, TheUninstallerKeepsAFileOfTheUsers) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    const std::string folder = root.file("mazewalk");
+    ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0);
+    root.write("mazewalk/bin/trace.txt", "ball: \n");
+    ASSERT_TRUE(uninstallFrom(folder, server.display()));
+    const std::map<std::string, std::string> left = filesBelow(folder);
+    EXPECT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left.count("bin/trace.txt")) << "the user's file is gone";
+}
+
+// An earlier version, installed first, whose files this one partly lacks (a file of bin's, a folder of its
+// own): installing this one over it leaves this one's files alone, nothing of the earlier one; the
+// uninstaller then leaves nothing. The earlier installer is made here from the zip's folder with the extra
+// files, as script/windows makes the installer.
+TEST(Windows, AnUpgradeLeavesNothingOfTheEarlierVersion) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir zip;
+    unpackZip(zip);
+    const std::map<std::string, std::string> packed = filesBelow(zip.file(kName));
+    TempDir earlier;
+    unpackZip(earlier);
+    earlier.write(kName + "/bin/dropped.txt", "in the earlier version only");
+    std::filesystem::create_directories(earlier.file(kName + "/notes"));
+    earlier.write(kName + "/notes/dropped.txt", "in the earlier version only");
+    ASSERT_EQ(runCommand({MAZEWALK_CMAKE, "-DFOLDER=" + earlier.file(kName), "-DOUT=" + earlier.file("files.nsh"),
+                          "-P", std::string(MAZEWALK_SOURCE_DIR) + "/packaging/windows/installer_files.cmake"},
+                         "")
+                  .status,
+              0);
+    ASSERT_EQ(runCommand({"makensis", "-V1", "-DVERSION=0.0.1", "-DSOURCE=" + earlier.file(kName),
+                          "-DFILES=" + earlier.file("files.nsh"), "-DOUTFILE=" + earlier.file("setup.exe"),
+                          std::string(MAZEWALK_SOURCE_DIR) + "/packaging/windows/installer.nsi"},
+                         "")
+                  .status,
+              0);
+
+    TempDir root;
+    const std::string folder = root.file("mazewalk");
+    ASSERT_EQ(installInto(earlier.file("setup.exe"), folder, server.display()), 0);
+    ASSERT_TRUE(std::filesystem::exists(folder + "/notes/dropped.txt"));
+    ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0);
+    EXPECT_EQ(installedFiles(folder), packed);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/notes")) << "the earlier version's folder is left";
+    ASSERT_TRUE(uninstallFrom(folder, server.display()));
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// The DLLs the installer's stub (NSIS 3) loads by name, from System32 once it has limited its own search
+// (its list of system DLLs loaded early), and COMCTL32, its import, which its manifest has Windows take from
+// the side-by-side store. Not two that, under Wine, are loaded from the installer's folder outside the
+// stub's reach: VERSION (imported by Wine's own ADVAPI32, resolved before the stub's first instruction) and
+// UXTHEME (loaded by Wine's user32 and comctl32 when the stub first touches the display, before its list).
+const std::vector<std::string> kNsisLoads = {"userenv", "setupapi", "apphelp",  "propsys", "dwmapi",
+                                             "cryptbase", "oleacc", "shfolder", "comctl32"};
+
+// A DLL planted beside the installer (a Downloads folder) or beside the uninstaller never runs, with Wine
+// taking those names from the program's folder first; both do their work.
+TEST(Windows, APlantedDllNeverRunsInTheInstallerOrTheUninstaller) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    const std::string downloads = root.file("downloads");
+    ASSERT_TRUE(plantMarkers({downloads}, kNsisLoads));
+    std::filesystem::copy_file(MAZEWALK_WINDOWS_INSTALLER, downloads + "/setup.exe");
+    const std::string folder = root.file("mazewalk");
+    const std::string planted = nativeFirst(kNsisLoads) + "exec ";
+    ASSERT_EQ(runCommand({"bash", "-c", planted + kWine + " \"$0\" /S /D=\"$1\"", downloads + "/setup.exe",
+                          windowsPath(folder)},
+                         server.display())
+                  .status,
+              0);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/bin/mazewalk.exe"));
+    ASSERT_TRUE(plantMarkers({folder}, kNsisLoads));
+    ASSERT_EQ(runCommand({"bash", "-c", planted + kWine + " \"$0\" /S", folder + "/uninstall.exe"},
+                         server.display())
+                  .status,
+              0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::filesystem::exists(folder + "/uninstall.exe") && std::chrono::steady_clock::now() < deadline)
+        sleepSeconds(0.1);  // polling interval
+    runCommand(withoutTmpdir({"wineserver", "--wait"}), "");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/bin")) << "the uninstaller did not run";
+    EXPECT_EQ(joined(markersRun(root.path()), "\n"), "") << "these DLLs ran";
 }
 
 struct Unwritable {
