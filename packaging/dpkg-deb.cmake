@@ -14,6 +14,9 @@
 # md5sums, the staged modes, root as every entry's owner, gzip members, and every time SOURCE_DATE_EPOCH's
 # (dpkg-deb writes it into the ar members and clamps the tar entries' to it; the entries are set to it first,
 # as CPack wrote them).
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()  # another generator's package (cpack -G TGZ, say) has no control file to make again
+endif()
 find_program(DPKG_DEB dpkg-deb REQUIRED)
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   message(FATAL_ERROR "SOURCE_DATE_EPOCH is not set (script/package sets it to the last commit's time)")
