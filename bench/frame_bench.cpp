@@ -348,16 +348,25 @@ int main(int argc, char** argv) {
     const long long mainReached = monotonicNs();
     const std::string mode = argc > 1 ? argv[1] : "";
     const bool timed = mode == "clear" || mode == "scene" || mode == "onedraw";
-    if (!((timed && argc == 4) || (mode == "count" && argc == 4) || (mode == "flush" && argc == 4) ||
-          (mode == "sweep" && argc == 5) ||
-          (mode == "startup" && argc == 4 && (std::strcmp(argv[2], "whole") == 0 || std::strcmp(argv[2], "parts") == 0)))) {
-        std::fprintf(stderr,
+    const auto usage = [&](std::FILE* to) {
+        std::fprintf(to,
                      "usage: %s clear|scene|onedraw SECONDS SPAWN_NS\n"
                      "       %s count WARMUP FRAMES\n"
                      "       %s sweep WARMUP FRAMES all|CELLS\n"
                      "       %s startup whole|parts SPAWN_NS\n"
-                     "       %s flush CALLS PACED_CALLS\n",
+                     "       %s flush CALLS PACED_CALLS\n"
+                     "(each mode is described at the top of bench/frame_bench.cpp; script/bench runs them)\n",
                      argv[0], argv[0], argv[0], argv[0], argv[0]);
+    };
+    // Asked for, the usage is the answer (standard output, status 0), as with the other tools.
+    if (argc == 2 && (mode == "--help" || mode == "-h")) {
+        usage(stdout);
+        return 0;
+    }
+    if (!((timed && argc == 4) || (mode == "count" && argc == 4) || (mode == "flush" && argc == 4) ||
+          (mode == "sweep" && argc == 5) ||
+          (mode == "startup" && argc == 4 && (std::strcmp(argv[2], "whole") == 0 || std::strcmp(argv[2], "parts") == 0)))) {
+        usage(stderr);
         return 2;
     }
 

@@ -43,10 +43,12 @@ REPORT_END = " -- --------------------------------------------------- -- "
 # heading whose closing line has not come by then is not a report.
 REPORT_LOG_BYTES = 1023 + 1
 
-# The ball's centre at rest: the floor plane (-0.5) plus the ball's radius (0.1), in world units.
+# The program's ball (src/scene/ball.h; PlotTrace.ProgramConstants fails when these stop matching it): its
+# centre at rest is the floor plane (-0.5) plus its radius (0.1), in world units; a bounce keeps
+# BOUNCE_FACTOR of its vertical speed, so each peak's height above rest is BOUNCE_FACTOR² of the last.
 BALL_REST_Y = -0.4
-# A bounce keeps 0.75 of the ball's vertical speed, so each peak's height above rest is 0.75² of the last.
-PEAK_RATIO = 0.75 ** 2
+BOUNCE_FACTOR = 0.75
+PEAK_RATIO = BOUNCE_FACTOR ** 2
 # A local maximum this far above rest counts as a peak; the hops a changing frame time makes at rest
 # (about g dt², well under a hundredth of a unit) do not.
 PEAK_MIN_HEIGHT = 0.02
@@ -214,7 +216,7 @@ def find_peaks(ys):
 
 class HeightPlot:
     """The ball's centre height against the frame number, the rest level, and each peak's height above
-    rest as a share of the peak before it (0.5625 for a bounce keeping 0.75 of the speed)."""
+    rest as a share of the peak before it (PEAK_RATIO for a bounce keeping BOUNCE_FACTOR of the speed)."""
 
     PEAKS_LABELLED = 8
 
@@ -229,7 +231,7 @@ class HeightPlot:
                    label="rest: floor -0.5 + radius 0.1 = -0.4")
         (self.line,) = ax.plot([], [], color="tab:blue", linewidth=1, label="ball centre y")
         (self.peaks,) = ax.plot([], [], "o", color="tab:orange", markersize=4,
-                                label="peak (expected ratio 0.75² = %.4f)" % PEAK_RATIO)
+                                label="peak (expected ratio %g² = %.4f)" % (BOUNCE_FACTOR, PEAK_RATIO))
         self.labels = []
         ax.legend(loc="upper right", fontsize=8)
         ax.grid(True, linewidth=0.3)
@@ -449,11 +451,11 @@ def parse_arguments(argv):
         description="Draws a mazewalk trace, the eight lines per frame the program prints on standard\n"
                     "output, as two PNG pictures:\n"
                     "  the ball's centre height by frame (the trace has no time stamps), with the rest\n"
-                    "  level -0.4 and each peak's height above rest as a share of the peak before\n"
-                    "  (0.75\u00b2 = 0.5625 for a bounce that keeps 0.75 of the speed);\n"
+                    "  level %g and each peak's height above rest as a share of the peak before\n"
+                    "  (%g\u00b2 = %.4f for a bounce that keeps %g of the speed);\n"
                     "  the camera's path from above over the maze map, in the map's orientation\n"
                     "  (world x down, world z across, cell (i, j) at row i, column j), with its start\n"
-                    "  and its last position marked.",
+                    "  and its last position marked." % (BALL_REST_Y, BOUNCE_FACTOR, PEAK_RATIO, BOUNCE_FACTOR),
         epilog="examples:\n"
                "  cd build && ./mazewalk > ../trace.txt   (then, back in the repository's root:)\n"
                "  tools/plot_trace trace.txt              writes trace-height.png, trace-path.png here\n"

@@ -329,8 +329,8 @@ def main():
                "  script/bench --sweep    build/sweep.md, build/sweep.tsv and the heat map\n"
                "  script/bench --quick    all of these: build/bench.md, build/sweep.md, build/sweep.tsv\n"
                "                          and the heat map of its short sweep\n"
-               "The heat map goes to build/heatmap.png unless --heatmap names another file; the README's\n"
-               "is docs/heatmap.png (script/bench --sweep --heatmap docs/heatmap.png).\n"
+               "The heat map goes to build/heatmap.png unless --heatmap names another file; the one\n"
+               "docs/performance.md shows is docs/heatmap.png (script/bench --sweep --heatmap docs/heatmap.png).\n"
                "--quick and --sweep together are refused (exit status 2).")
     parser.add_argument("--rounds", type=int, default=None,
                         help="rounds, interleaved so that the machine's load falls on every figure alike; the "

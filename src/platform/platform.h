@@ -40,8 +40,8 @@ long long traceFileStart(std::FILE* out, std::FILE* report);
 void cutTraceFile(std::FILE* out, long long wholeEnd, long length);
 
 // The file at path opened for reading in binary, or nullptr when it cannot be opened or is not a regular
-// file (a FIFO, a device, a directory): such a path is refused without waiting on it, so that a FIFO with no
-// writer or an endless device cannot hold start-up. Closed with std::fclose.
+// file (a FIFO, a device, a directory): such a path is refused without opening it or waiting on it, so that
+// a FIFO with no writer or an endless device cannot hold start-up. Closed with std::fclose.
 std::FILE* openRegularFile(const char* path);
 
 // Drops what stream still buffers, so that it is not written later (at exit, say).

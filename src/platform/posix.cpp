@@ -101,12 +101,16 @@ void cutTraceFile(std::FILE* out, long long wholeEnd, long length) {
 
 void dropBuffered(std::FILE* stream) { __fpurge(stream); }
 
-// O_NONBLOCK keeps the open itself from waiting for a FIFO's writer (or on a device); the descriptor is then
-// asked what it is, so that nothing is swapped in between a check and the open.
+// The path is looked at first (through symbolic links, which may name a regular file) and anything else is
+// refused unopened: opening some devices acts on them (a tape rewinds, a modem line hangs up). O_NONBLOCK
+// keeps the open itself from waiting should a FIFO or a device be swapped in after that look; the descriptor
+// is then asked what it is, so that what is read is what was checked.
 std::FILE* openRegularFile(const char* path) {
+    struct stat file {};
+    if (stat(path, &file) != 0) return nullptr;
+    if (!S_ISREG(file.st_mode)) return nullptr;
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd == -1) return nullptr;
-    struct stat file {};
     const int flags = fcntl(fd, F_GETFL);
     if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || flags == -1 ||
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {

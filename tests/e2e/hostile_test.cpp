@@ -1,15 +1,20 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "files.h"
 #include "program_run.h"
@@ -98,8 +103,36 @@ std::vector<BadFile> badFiles() {
 
 class BadAssets : public ::testing::TestWithParam<BadFile> {};
 
+// A writer waiting on a FIFO: its open returns once anything opens the FIFO for reading. The program must
+// refuse a path that is not a regular file without opening it (opening some devices acts on them), so the
+// writer is released only by release(), the test's own reader, after the run.
+class FifoWriter {
+public:
+    explicit FifoWriter(std::string path) : path_(std::move(path)), thread_([this] {
+        const int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+        openedBeforeRelease_ = !releasing_.load();
+        if (fd != -1) close(fd);
+    }) {}
+    ~FifoWriter() { release(); }
+    // Opens the reading end itself, which lets the writer's open return; true when something opened it first.
+    bool release() {
+        if (!thread_.joinable()) return openedBeforeRelease_;
+        releasing_ = true;
+        const int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        thread_.join();
+        if (fd != -1) close(fd);
+        return openedBeforeRelease_;
+    }
+
+private:
+    std::string path_;
+    std::atomic<bool> releasing_{false};
+    bool openedBeforeRelease_ = false;
+    std::thread thread_;
+};
+
 // Each bad file gives the program's own fixed messages and nothing else goes wrong: the frame loop runs,
-// the trace keeps coming in whole blocks, and ESC ends the run with status 0.
+// the trace keeps coming in whole blocks, and ESC ends the run with status 0. A FIFO is never opened.
 TEST_P(BadAssets, ReportedAndTheLoopRunsOn) {
     const BadFile& c = GetParam();
     XServer server;
@@ -115,6 +148,12 @@ TEST_P(BadAssets, ReportedAndTheLoopRunsOn) {
     case Put::LinkToDevNull: std::filesystem::create_symlink("/dev/null", root.file(c.file)); break;
     case Put::Fifo: ASSERT_EQ(mkfifo(root.file(c.file).c_str(), 0644), 0); break;
     }
+    std::unique_ptr<FifoWriter> writer;
+    if (c.put == Put::Fifo) {
+        writer = std::make_unique<FifoWriter>(root.file(c.file));
+        // Time for the writer to reach its waiting open: a reader that came and went before it would go unseen.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     ProgramRun run(server.display(), root);
     ASSERT_FALSE(run.waitForWindow().empty());
     ASSERT_TRUE(run.waitForFrames(50));
@@ -122,6 +161,9 @@ TEST_P(BadAssets, ReportedAndTheLoopRunsOn) {
     ASSERT_TRUE(run.waitForFrames(frames + 50)) << "the trace keeps coming";
     EXPECT_TRUE(run.running());
     EXPECT_EQ(run.quit(), 0);
+    if (writer) {
+        EXPECT_FALSE(writer->release()) << "the program opened the FIFO " << c.file << " before refusing it";
+    }
 
     const std::string out = run.output();
     EXPECT_EQ(startupHeads(out), c.heads) << out.substr(0, out.find("ball: \n"));

@@ -48,12 +48,14 @@ TEST(Input, MouseTurnsTheHeadingByATenthOfADegreePerPixel) {
     // Far up: the pitch stops at 89 degrees, and forward still walks the full speed horizontally.
     s.run->moveMouse(0, -2000);
     w = walk(*s.run, "w", 5.0);
-    EXPECT_NEAR(std::hypot(w.dx, w.dz) / w.seconds, 5.0, 1.0);
+    EXPECT_NEAR(std::hypot(w.dx, w.dz) / w.seconds, 5.0, 1.0)
+        << "looking up: the walking speed, MovementSpeed 5 units a second (src/camera/camera.cpp)";
     EXPECT_NEAR(std::fabs(headingDegrees(w)), 180.0, 1.0) << "looking up, " << w.dx << ", " << w.dz;
     // And far down, to -89.
     s.run->moveMouse(0, 4000);
     w = walk(*s.run, "w", 5.0);
-    EXPECT_NEAR(std::hypot(w.dx, w.dz) / w.seconds, 5.0, 1.0);
+    EXPECT_NEAR(std::hypot(w.dx, w.dz) / w.seconds, 5.0, 1.0)
+        << "looking down: the walking speed, MovementSpeed 5 units a second (src/camera/camera.cpp)";
     EXPECT_NEAR(std::fabs(headingDegrees(w)), 180.0, 1.0) << "looking down, " << w.dx << ", " << w.dz;
     EXPECT_EQ(s.run->lastFrame().camera.y, 0.0);
     EXPECT_EQ(s.run->quit(), 0);

@@ -22,6 +22,8 @@ const std::string kReference = std::string(MAZEWALK_SOURCE_DIR) + "/docs/start_v
 // To adopt a deliberate change of the picture, rerun script/screenshots (or copy the screenshot this test
 // names over docs/start_view.png).
 TEST(Scene, StartViewMatchesTheReference) {
+    SCOPED_TRACE("the picture depends on the 90-degree start view (Fov, src/camera/camera.cpp) as much as on the "
+                 "shaders, the images and the maze");
     Session s;
     ASSERT_FALSE(s.window().empty());
     ProgramRun& run = *s.run;
@@ -44,6 +46,7 @@ TEST(Scene, StartViewMatchesTheReference) {
 }
 
 TEST(Scene, FlatTexturesLandWhereTheGeometrySays) {
+    SCOPED_TRACE("the geometry is projected with the 90-degree start view (Fov, src/camera/camera.cpp)");
     XServer server;
     ASSERT_FALSE(server.display().empty());
     TempDir root;

@@ -81,6 +81,9 @@ TEST(Trace, LeftAloneTheBallSettlesOverTheStartCell) {
 // position: from down the corridor it shows ahead. With a plain white crate every quad shows pure white and
 // the ball shows its lighting alone.
 TEST(Trace, WalkingLeavesTheBallBehindWhereItIsDrawn) {
+    SCOPED_TRACE("depends on the ball coming to rest soon and staying (kBallBounceFactor 0.75, kBallGravity -9.81), "
+                 "its rest -0.4 and radius 0.1 (kBallFloorHeight, kBallRadius; src/scene/ball.h) and the 90-degree "
+                 "start view (Fov, src/camera/camera.cpp)");
     XServer server;
     ASSERT_FALSE(server.display().empty());
     TempDir root;

@@ -9,6 +9,7 @@ which ctest passes; it starts its own Xvfb.
 
 import importlib.util
 import os
+import re
 import select
 import shutil
 import signal
@@ -281,6 +282,32 @@ class MapOrientation(unittest.TestCase):
                 centre = ((red_rows.mean() - top) / cell, (red_columns.mean() - left) / cell)
                 self.assertAlmostEqual(centre[0], i + 0.5, delta=0.2, msg="row, in cells")
                 self.assertAlmostEqual(centre[1], j + 0.5, delta=0.2, msg="column, in cells")
+
+
+def ball_constants():
+    """The ball's constants as the program compiles them, read from src/scene/ball.h: name -> value."""
+    text = (SOURCE / "src" / "scene" / "ball.h").read_text()
+    return {name: float(value) for name, value in
+            re.findall(r"constexpr float (kBall\w+) = (-?[0-9.]+)f;", text)}
+
+
+class ProgramConstants(unittest.TestCase):
+    """The tool's copies of the program's ball, which it needs to mark the rest level and the peaks' ratio,
+    agree with src/scene/ball.h: changing the bounce or the rest there fails here, naming the value."""
+
+    def test_the_tool_agrees_with_ball_h(self):
+        tool, ball = load_tool(), ball_constants()
+        cases = (
+            ("BOUNCE_FACTOR", tool.BOUNCE_FACTOR, "kBallBounceFactor", ball["kBallBounceFactor"]),
+            ("BALL_REST_Y", tool.BALL_REST_Y, "kBallFloorHeight + kBallRadius",
+             ball["kBallFloorHeight"] + ball["kBallRadius"]),
+        )
+        for name, ours, theirs, expected in cases:
+            with self.subTest(name):
+                self.assertAlmostEqual(ours, expected, places=6,
+                                       msg="tools/plot_trace.py's %s is %g, src/scene/ball.h's %s is %g"
+                                           % (name, ours, theirs, expected))
+        self.assertEqual(tool.PEAK_RATIO, tool.BOUNCE_FACTOR ** 2)
 
 
 class HeightLine(unittest.TestCase):

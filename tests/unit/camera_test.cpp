@@ -101,6 +101,8 @@ TEST(Camera, ZeroOffsetsRecomputeEqualVectors) {
 }
 
 TEST(Camera, YawBeyondAFullTurnRepeatsTheDirections) {
+    SCOPED_TRACE("the mouse's sensitivity: MouseSensitivity, 0.1 degree a pixel, so 3600 pixels are a turn "
+                 "(src/camera/camera.cpp)");
     for (float turns : {2.0f, 3.0f, -2.0f}) {
         Camera a = startCamera(), b = startCamera();
         a.ProcessMouseMovement(400.0f, 100.0f, 1);
@@ -175,7 +177,8 @@ TEST(Camera, OppositeOrCombinedKeysInOneFrame) {
 // Straight up or down (a pitch the cursor never produces) keeps the previous heading instead of the
 // rounding residue's, which could point backwards.
 TEST(Camera, StraightUpOrDownKeepsAUsableHeading) {
-    SCOPED_TRACE("the walking speed: MovementSpeed, 5 units a second (src/camera/camera.cpp)");
+    SCOPED_TRACE("the walking speed: MovementSpeed, 5 units a second; the mouse's sensitivity: MouseSensitivity, "
+                 "0.1 degree a pixel (src/camera/camera.cpp)");
     for (float pitch : {90.0f, -90.0f}) {
         Camera c = startCamera();
         c.ProcessMouseMovement(0.0f, pitch * 10.0f, 0);
