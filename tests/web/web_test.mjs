@@ -1,16 +1,18 @@
-// The web tier: the page built by script/web, served on 127.0.0.1, in Debian's chromium, headless, driven by
-// playwright-core. `node web_test.mjs CASE` runs one case of the table at the end (CTest runs each as
-// Web.CASE); a failure prints why and exits 1. The page is followed through its console (index.html?console).
+// The web tier: the page built by script/web, served on 127.0.0.1, in one of the engines harness.mjs starts
+// (chromium, firefox, webkit). `node web_test.mjs CASE [ENGINE]` runs one case of the table at the end in
+// that engine (chromium unless told; CTest runs each as Web.<Engine>.CASE); a failure prints why and exits 1.
+// The page is followed through its console (index.html?console). Each case says what input it needs
+// (kNeeds); the harness gives it through the engine's driver or as real input into the engine's window.
 //   MAZEWALK_SITE          build-web/, the page's folder
-//   MAZEWALK_NODE_MODULES  where tests/web/install-driver put playwright-core
+//   MAZEWALK_NODE_MODULES  where tests/web/install-driver put the drivers
 //   MAZEWALK_SOURCE_DIR    the source tree (docs/start_view.png, tools/plot_trace)
 //   MAZEWALK_PICTURE_DIFFERENCE  the suite's picture comparison (tests/web/picture_difference.cpp)
-//   MAZEWALK_RASTERIZER    swiftshader (the default) or llvmpipe
+//   MAZEWALK_RASTERIZER    chromium's: swiftshader (the default) or llvmpipe (firefox and webkit draw with llvmpipe)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { launch, openPage, records, serve } from './harness.mjs';
+import { needsDisplay, openEngine, records } from './harness.mjs';
 
 const env = (name) => {
   if (!process.env[name]) throw new Error(name + ' is not set');
@@ -18,7 +20,8 @@ const env = (name) => {
 };
 const site = env('MAZEWALK_SITE');
 const source = env('MAZEWALK_SOURCE_DIR');
-const rasterizer = process.env.MAZEWALK_RASTERIZER || 'swiftshader';
+const engine = process.argv[3] || 'chromium';
+const rasterizer = engine === 'chromium' ? process.env.MAZEWALK_RASTERIZER || 'swiftshader' : 'llvmpipe';
 const work = mkdtempSync(path.join(tmpdir(), 'mazewalk-web-'));
 
 class Failure extends Error {}
@@ -87,7 +90,10 @@ async function turnToTheFaceWalls(page) {
 const kFaceQuadDiagonal = (t) => [Math.round(700 - 200 * t), Math.round(600 - 400 * t)];
 
 async function canvasShot(page, name) {
-  await page.addStyleTag({ content: '.overlay { display: none !important; }' });
+  // The overlays hidden through the DOM: a style element added would be refused by a Content-Security-Policy.
+  await page.evaluate(() => {
+    for (const o of document.querySelectorAll('.overlay')) o.style.setProperty('display', 'none', 'important');
+  });
   const file = path.join(work, name + '.png');
   const box = await page.locator('#canvas').boundingBox();
   await page.screenshot({ path: file, clip: { x: Math.round(box.x), y: Math.round(box.y), width: 800, height: 600 } });
@@ -114,37 +120,29 @@ function pictureDifference(a, b) {
   return { mean: Number(m[1]), far: Number(m[2]) };
 }
 
-// RGBA pixels of a PNG, decoded by the browser itself on a page of its own.
+// RGBA pixels of a PNG, decoded by ImageMagick (which the suite has) the same way whichever engine drew it.
+// `browser` is unused: the pictures are decoded outside it.
 async function pixels(browser, file) {
-  const page = await browser.newPage();
-  const url = 'data:image/png;base64,' + readFileSync(file).toString('base64');
-  const data = await page.evaluate(async (src) => {
-    const image = new Image();
-    image.src = src;
-    await image.decode();
-    const c = new OffscreenCanvas(image.width, image.height);
-    const g = c.getContext('2d');
-    g.drawImage(image, 0, 0);
-    return { width: image.width, height: image.height, rgba: Array.from(g.getImageData(0, 0, image.width, image.height).data) };
-  }, url);
-  await page.close();
-  return data;
+  const [width, height] = execFileSync('identify', ['-format', '%w %h', file + '[0]'], { encoding: 'utf8' }).split(' ').map(Number);
+  const rgba = execFileSync('convert', [file + '[0]', '-depth', '8', 'rgba:-'], { maxBuffer: 64 << 20 });
+  return { width, height, rgba };
 }
 
 async function downloadTrace(page) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('a.download').last().click()]);
-  return readFileSync(await download.path(), 'latin1');
+  return page.download(page.locator('a.download').last());
 }
 
-async function session(fn, { extra = [], files = {}, init } = {}) {
-  const server = await serve(site, files);
-  const browser = await launch(env('MAZEWALK_NODE_MODULES'), { rasterizer, extra });
+// The page in this run's engine, for the case being run: started visible on a private Xvfb where the
+// engine needs a display or the case's needs (kNeeds) call for real input.
+async function session(fn, { webgl2 = true, files = {}, init } = {}) {
+  const needs = kNeeds[name];
+  const { page, browser, close } = await openEngine(engine, {
+    nodeModules: env('MAZEWALK_NODE_MODULES'), site, files, init, webgl2, rasterizer,
+    visible: needsDisplay(engine, needs) });
   try {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 900 }, acceptDownloads: true });
-    if (init) await context.addInitScript(init);
-    const page = await openPage(context, server.url);
+    page.useInput(needs);
     try {
-      await fn(page, browser, server);
+      await fn(page, browser);
     } catch (error) {
       // What the page said that the checks did not read: its uncaught errors and its console's last lines.
       console.error('the page\'s errors: ' + JSON.stringify(page.errors));
@@ -152,8 +150,7 @@ async function session(fn, { extra = [], files = {}, init } = {}) {
       throw error;
     }
   } finally {
-    await browser.close();
-    await server.close();
+    await close();
   }
 }
 
@@ -365,7 +362,7 @@ const cases = {
       const counts = new Map();
       for (let k = 0; k < face.rgba.length; k += 4) {
         if (face.rgba[k + 3] !== 255) continue;  // the browser's decode keeps no colour where alpha is 0
-        const key = face.rgba.slice(k, k + 3).join();
+        const key = Array.from(face.rgba.subarray(k, k + 3)).join();
         counts.set(key, (counts.get(key) || 0) + 1);
       }
       const common = [...counts.entries()].sort((a, b) => b[1] - a[1])[0][0].split(',').map(Number);
@@ -430,7 +427,7 @@ const cases = {
       expect(page.lines.includes('failed to create window'), 'the program did not say "failed to create window"');
       const text = await page.locator('#ended-text').textContent();
       expect(await page.locator('#ended').isVisible() && /WebGL 2/.test(text), 'the page says ' + JSON.stringify(text));
-    }, { extra: ['--disable-webgl2'] });
+    }, { webgl2: false });
   },
 
   // An image the site lacks, or one that does not decode: "Failed to load texture", that texture black, and
@@ -579,17 +576,38 @@ async function fittedFov(browser, startFile, zoomedFile) {
   return 2 * Math.atan(1 / s) * 180 / Math.PI;
 }
 
+// What each case needs of the input (harness.mjs's kDriverGives): where the engine's driver gives it, it
+// drives the page; otherwise the case's input is real, into the engine's window on its private display.
+const kNeeds = {
+  LoadsAndTraces: ['click'],
+  StartViewMatchesTheReference: [],
+  HeldWWalksFiveUnitsASecond: ['keys'],
+  ClickThenMouseTurnsTheWalk: ['freeMotion', 'click', 'lockedMotion', 'keys'],
+  TheWheelZoomsOneDegreeANotch: ['freeMotion', 'wheelNotch'],
+  SpaceJumps: ['keys'],
+  HDrawsWireFrameAndFFills: ['keys'],
+  TheFaceWallsShowTheFace: ['freeMotion', 'click', 'lockedMotion', 'keys'],
+  EscEndsTheWalk: ['click', 'keys'],
+  NoWebGL2GetsTheMessage: [],
+  AMissingOrBrokenImageIsReported: ['freeMotion', 'click', 'lockedMotion'],
+  PastTheBoundNothingMoreIsKept: ['click'],
+  TheSiteCarriesItsLicences: [],
+};
+
 const name = process.argv[2];
-if (!(name in cases)) {
-  console.error('usage: node web_test.mjs CASE (' + Object.keys(cases).join(', ') + ')');
+if (!(name in cases) || !['chromium', 'firefox', 'webkit'].includes(engine)) {
+  console.error('usage: node web_test.mjs CASE [chromium|firefox|webkit] (cases: ' + Object.keys(cases).join(', ') + ')');
   process.exit(2);
+}
+for (const c of Object.keys(cases)) {
+  if (!kNeeds[c]) throw new Error('the case ' + c + ' does not say what input it needs (kNeeds)');
 }
 try {
   await cases[name]();
-  console.log('Web.' + name + ': passed on ' + rasterizer);
+  console.log('Web.' + name + ': passed in ' + engine + ' on ' + rasterizer);
   rmSync(work, { recursive: true, force: true });
 } catch (error) {
-  console.error('Web.' + name + ' failed on ' + rasterizer + ': ' + (error instanceof Failure ? error.message : error.stack));
+  console.error('Web.' + name + ' failed in ' + engine + ' on ' + rasterizer + ': ' + (error instanceof Failure ? error.message : error.stack));
   console.error('pictures and files kept in ' + work);
   process.exit(1);
 }
