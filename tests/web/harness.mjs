@@ -311,6 +311,7 @@ async function openFirefox(nodeModules, paths, { display, at, webgl2 }) {
   return { page, browser: { newPage: async () => page.scratch() },
            close: async () => {
              page.stopPolling();
+             await page.flushed();
              await browser.close();
              rmSync(downloads, { recursive: true, force: true });
            } };
@@ -370,7 +371,12 @@ async function openWebKit(nodeModules, paths, { display, at, webgl2 }) {
     });
     await page.goto(at);
     return { page, browser: { newPage: async () => page.scratch() },
-             close: async () => { page.stopPolling(); await driver.quit().catch(() => {}); await stopDriver(); } };
+             close: async () => {
+               page.stopPolling();
+               await page.flushed();
+               await driver.quit().catch(() => {});
+               await stopDriver();
+             } };
   } catch (error) {
     await stopDriver();
     throw error;
@@ -415,6 +421,7 @@ function driverPage(d) {
   // Every line the page wrote before now collected: after input, a record the test waits for is then one
   // the page wrote with the input given, not one still on its way from before.
   page.flush = take;
+  page.flushed = () => chain;  // the last take done
   let current = null;
   page.goto = async (u) => {
     await d.goto(u);
