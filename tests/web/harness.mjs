@@ -289,8 +289,8 @@ async function openFirefox(nodeModules, paths, { display, at, webgl2 }) {
   await tab.setViewport(kViewport);
   const page = driverPage({
     evaluate: (fn, arg) => tab.evaluate(call(fn, arg)),
-    keyDown: (key) => tab.keyboard.down(key === ' ' ? 'Space' : key),
-    keyUp: (key) => tab.keyboard.up(key === ' ' ? 'Space' : key),
+    keyDown: (key) => tab.keyboard.down(key),
+    keyUp: (key) => tab.keyboard.up(key),
     screenshot: async (file) => { await tab.screenshot({ path: file }); },
     goto: (u) => tab.goto(u),
     download: async (click) => {
