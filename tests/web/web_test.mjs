@@ -599,8 +599,9 @@ if (!(name in cases) || !['chromium', 'firefox', 'webkit'].includes(engine)) {
   console.error('usage: node web_test.mjs CASE [chromium|firefox|webkit] (cases: ' + Object.keys(cases).join(', ') + ')');
   process.exit(2);
 }
-for (const c of Object.keys(cases)) {
-  if (!kNeeds[c]) throw new Error('the case ' + c + ' does not say what input it needs (kNeeds)');
+if (!kNeeds[name]) {
+  console.error('Web.' + name + ': the case does not say what input it needs (kNeeds)');
+  process.exit(2);
 }
 try {
   await cases[name]();
