@@ -517,6 +517,7 @@ function realInput(page, display) {
   };
   let origin = null;
   let at = null;  // the pointer's last point, in the page's coordinates
+  let motion = null;  // the locked motion the page had been given after the last locked move
   const findOrigin = async () => {
     await page.evaluate(() => {
       // The locked motion the page has been given, summed: a real move is waited for until it has come.
@@ -548,13 +549,17 @@ function realInput(page, display) {
         // No --sync: the engine warps the locked pointer back to its window's centre, and a wait for the
         // pointer to be where it was sent would never end.
         if (dx || dy) {
-          const [sx, sy] = await page.evaluate(() => window.__mazewalkMotion);
+          // The sum the page had after the last move (read once; every move after is waited for in full).
+          const [sx, sy] = motion || await page.evaluate(() => window.__mazewalkMotion);
           await xdo('mousemove_relative', '--', String(dx), String(dy));
           // Until the page has been given all of it: a move sent while the engine's re-centring of the
           // locked pointer is still on its way would otherwise be partly lost.
           for (let i = 0; ; ++i) {
             const [mx, my] = await page.evaluate(() => window.__mazewalkMotion);
-            if (mx - sx === dx && my - sy === dy) break;
+            if (mx - sx === dx && my - sy === dy) {
+              motion = [mx, my];
+              break;
+            }
             if (i > 500) throw new Error('a locked move of ' + [dx, dy] + ' came as ' + [mx - sx, my - sy]);
             await new Promise((r) => setTimeout(r, 10));
           }
