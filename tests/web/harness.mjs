@@ -608,7 +608,9 @@ function realInput(page, display) {
             await new Promise((r) => setTimeout(r, 10));
           }
         }
-      } else {
+      } else if (dx || dy) {
+        // Not to where the pointer is already: --sync waits for a motion, which would then never come (xdotool
+        // gives up after some 15 s).
         await xdo('mousemove', '--sync', String(Math.round(origin[0] + x)), String(Math.round(origin[1] + y)));
       }
       at = [x, y];
