@@ -160,8 +160,7 @@
     takeLastLines();
     const output = messages.textContent;
     if (output.includes('failed to create window')) {
-      showEnded('This browser has no WebGL 2 to give the page (it may be switched off, or the graphics driver ' +
-                'blocked), and mazewalk draws with WebGL 2. The program said: "failed to create window".');
+      showEnded(kNoWebGL2 + ' The program said: "failed to create window".');
     } else if (output.includes('failed to initlize glad')) {
       showEnded('The browser\'s WebGL 2 lacks what mazewalk needs. The program said: "failed to initlize glad".');
     } else {
@@ -178,7 +177,25 @@
     if (echo) console.error('mazewalk: aborted: ' + what);
   }
 
+  // WebGL 2 is asked for before the program starts: where the browser has none, the program would fail to
+  // make its window and say so, but where WebGL is off altogether (WebKit's setting) emscripten's own context
+  // code meets no WebGLRenderingContext to test against and throws before the program can report anything.
+  function hasWebGL2() {
+    try {
+      return typeof WebGL2RenderingContext !== 'undefined' && !!document.createElement('canvas').getContext('webgl2');
+    } catch {
+      return false;
+    }
+  }
+  const kNoWebGL2 = 'This browser has no WebGL 2 to give the page (it may be switched off, or the graphics ' +
+                    'driver blocked), and mazewalk draws with WebGL 2.';
+
   function start(files) {
+    if (!hasWebGL2()) {
+      showEnded(kNoWebGL2 + ' The walk was not started.');
+      if (echo) console.log('mazewalk: not started: no WebGL 2');
+      return;
+    }
     window.Module = {
       canvas,
       mazewalkNoMouse: noMouse,

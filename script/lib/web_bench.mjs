@@ -1,14 +1,16 @@
-// The page's frame rate (script/bench --web): in Debian's chromium, headless, beside an empty WebGL 2
-// page's animation-frame rate (the most any page gets there), at the start view and at the ten slowest views
-// of the desktop sweep (build/sweep.tsv, two cores), on one rasterizer and the cores this process may use
-// (script/bench runs it once for each, under taskset for two cores). Prints one JSON line of figures:
-//   node web_bench.mjs RASTERIZER SECONDS VIEWS_JSON NODE_MODULES SITE BENCH_PAGE_DIR
+// The page's frame rate (script/bench --web): in one engine (chromium headless, firefox or webkit on a
+// private Xvfb: tests/web/harness.mjs), beside that engine's own empty WebGL 2 page's animation-frame rate
+// (the most any page gets there), at the start view and at the ten slowest views of the desktop sweep
+// (build/sweep.tsv, two cores), on one rasterizer (chromium's; the others draw with llvmpipe) and the cores
+// this process may use (script/bench runs it once for each, under taskset for two cores). Prints one JSON
+// line of figures:
+//   node web_bench.mjs ENGINE RASTERIZER SECONDS VIEWS_JSON NODE_MODULES SITE BENCH_PAGE_DIR
 // Each figure is frames counted over SECONDS after a second's warm-up; nothing about time is asserted.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { launch, openPage, serve } from '../../tests/web/harness.mjs';
+import { openEngine, serve } from '../../tests/web/harness.mjs';
 
-const [rasterizer, secondsText, viewsJson, nodeModules, site, benchDir] = process.argv.slice(2);
+const [engine, rasterizer, secondsText, viewsJson, nodeModules, site, benchDir] = process.argv.slice(2);
 const seconds = Number(secondsText);
 const views = JSON.parse(viewsJson);  // [[i, j, heading], ...]
 
@@ -37,37 +39,42 @@ const server = await serve(site, {
   'empty.html': Buffer.from(kEmptyPage),
   'mazewalk-bench.js': readFileSync(path.join(benchDir, 'mazewalk-bench.js')),
   'mazewalk-bench.wasm': readFileSync(path.join(benchDir, 'mazewalk-bench.wasm')),
-});
-const browser = await launch(nodeModules, { rasterizer });
-const out = { rasterizer, renderer: '', empty: 0, start: 0, views: [] };
+}, { probe: "window.mazewalkProgram = 'mazewalk-bench.js'" });
+const out = { engine, rasterizer, renderer: '', empty: 0, start: 0, views: [] };
 try {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
-  const empty = await context.newPage();
-  await empty.goto(server.url + 'empty.html');
-  out.renderer = await empty.evaluate(() => {
-    const gl = document.createElement('canvas').getContext('webgl2');
-    return gl.getParameter(gl.getExtension('WEBGL_debug_renderer_info').UNMASKED_RENDERER_WEBGL);
-  });
-  out.empty = await rate(empty, () => ({ frames: window.frameCount, at: performance.now() }));
-  await empty.close();
+  // Each page in an engine of its own, started afresh: neither page's frames share the engine's time.
+  const empty = await openEngine(engine, { nodeModules, rasterizer, url: server.url, start: 'empty.html' });
+  try {
+    out.renderer = await empty.page.evaluate(() => {
+      const gl = document.createElement('canvas').getContext('webgl2');
+      const info = gl.getExtension('WEBGL_debug_renderer_info');
+      return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
+    });
+    out.empty = await rate(empty.page, () => ({ frames: window.frameCount, at: performance.now() }));
+  } finally {
+    await empty.close();
+  }
 
   // The program's page without ?console: its frames are counted from the positions line it shows.
-  await context.addInitScript("window.mazewalkProgram = 'mazewalk-bench.js'");
-  const page = await context.newPage();
-  await page.goto(server.url + 'index.html');
-  await page.waitForFunction(() => /^frame \d+/.test(document.getElementById('positions').textContent));
-  const count = () => ({ frames: Number(/^frame (\d+)/.exec(document.getElementById('positions').textContent)[1]),
-                         at: performance.now() });
-  out.start = await rate(page, count);
-  for (const [i, j, heading] of views) {
-    const placed = await page.evaluate(([i, j, h]) => Module.ccall('benchPlaceView', 'number',
-                                                                   ['number', 'number', 'string'], [i, j, h]),
-                                       [i, j, heading]);
-    if (!placed) throw new Error('no view ' + heading);
-    out.views.push({ i, j, heading, fps: await rate(page, count) });
+  const program = await openEngine(engine, { nodeModules, rasterizer, url: server.url, start: 'index.html',
+                                             init: "window.mazewalkProgram = 'mazewalk-bench.js'" });
+  try {
+    const { page } = program;
+    await page.waitForFunction(() => /^frame \d+/.test(document.getElementById('positions').textContent));
+    const count = () => ({ frames: Number(/^frame (\d+)/.exec(document.getElementById('positions').textContent)[1]),
+                           at: performance.now() });
+    out.start = await rate(page, count);
+    for (const [i, j, heading] of views) {
+      const placed = await page.evaluate(([i, j, h]) => Module.ccall('benchPlaceView', 'number',
+                                                                     ['number', 'number', 'string'], [i, j, h]),
+                                         [i, j, heading]);
+      if (!placed) throw new Error('no view ' + heading);
+      out.views.push({ i, j, heading, fps: await rate(page, count) });
+    }
+  } finally {
+    await program.close();
   }
 } finally {
-  await browser.close();
   await server.close();
 }
 console.log(JSON.stringify(out));

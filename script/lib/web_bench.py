@@ -1,7 +1,8 @@
-"""The page's frame rate (script/bench --web), in Debian's chromium, headless, beside an empty WebGL 2 page's
+"""The page's frame rate (script/bench --web) in each engine, beside that engine's own empty WebGL 2 page's
 animation-frame rate: at the start view and at the ten slowest views of the desktop's sweep (its figures on
-two cores, build/sweep.tsv; a one-round sweep is run first where there is none), on SwiftShader and on Mesa's
-llvmpipe (through ANGLE's EGL), on all cores and on two (taskset -c 0,1), interleaved in rounds, medians over
+two cores, build/sweep.tsv; a one-round sweep is run first where there is none). Debian's chromium headless
+on SwiftShader and on Mesa's llvmpipe (through ANGLE's EGL), firefox-esr and WebKitGTK's MiniBrowser on a
+private Xvfb on llvmpipe; on all cores and on two (taskset -c 0,1), interleaved in rounds, medians over
 the rounds. Prints the table and writes it to build/bench-web.md. Asserts nothing about time; the goals it
 reports against: the start view at 95% of the empty page's rate or more on all cores, 50 fps or more in the
 slowest view.
@@ -12,7 +13,8 @@ import argparse, json, os, platform, statistics, subprocess, sys, time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.path.join(ROOT, "build")
-RASTERIZERS = ("swiftshader", "llvmpipe")
+# (engine, rasterizer): chromium's two; firefox and webkit draw with Mesa's llvmpipe.
+RUNS = (("chromium", "swiftshader"), ("chromium", "llvmpipe"), ("firefox", "llvmpipe"), ("webkit", "llvmpipe"))
 
 
 def cpu_model():
@@ -23,8 +25,11 @@ def cpu_model():
         return "unknown CPU"
 
 
-def chromium_version():
-    return subprocess.run(["chromium", "--version"], capture_output=True, text=True).stdout.strip() or "chromium"
+def engine_versions():
+    def version(package):
+        out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", package], capture_output=True, text=True)
+        return "%s %s" % (package, out.stdout.strip() or "?")
+    return ", ".join(version(p) for p in ("chromium", "firefox-esr", "webkit2gtk-driver"))
 
 
 def slowest_views(count):
@@ -53,7 +58,7 @@ def main():
     if args.quick:
         args.rounds, args.seconds = 1, 1.0
     # Set up once the arguments are read: --help and a wrong one install and build nothing.
-    subprocess.run([os.path.join(ROOT, "script", "bootstrap"), "bench", "web"], check=True)
+    subprocess.run([os.path.join(ROOT, "script", "bootstrap"), "bench", "web", "browsers"], check=True)
     views = slowest_views(2 if args.quick else 10)
     subprocess.run([os.path.join(ROOT, "script/web")], check=True, stdout=subprocess.DEVNULL)
     env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
@@ -65,39 +70,39 @@ def main():
     core_sets = [(every, []), ("2 cores", ["taskset", "-c", "0,1"])]
     runs = {}
     for r in range(args.rounds):
-        for rasterizer in RASTERIZERS:
+        for engine, rasterizer in RUNS:
             for cores, prefix in core_sets:
-                out = subprocess.run(prefix + ["node", os.path.join(ROOT, "script/lib/web_bench.mjs"), rasterizer,
+                out = subprocess.run(prefix + ["node", os.path.join(ROOT, "script/lib/web_bench.mjs"), engine, rasterizer,
                                                str(args.seconds), json.dumps(views),
                                                os.path.join(node_dir, "node_modules"), os.path.join(ROOT, "build-web"),
                                                os.path.join(ROOT, "build-web-cmake/bench-page")],
                                      capture_output=True, text=True, timeout=900)
                 if out.returncode != 0:
-                    sys.exit("script/bench --web: %s on %s failed: %s" % (rasterizer, cores, out.stderr[-1500:]))
-                runs.setdefault((rasterizer, cores), []).append(json.loads(out.stdout.strip().splitlines()[-1]))
+                    sys.exit("script/bench --web: %s (%s) on %s failed: %s" % (engine, rasterizer, cores, out.stderr[-1500:]))
+                runs.setdefault((engine, rasterizer, cores), []).append(json.loads(out.stdout.strip().splitlines()[-1]))
         print("round %d of %d done" % (r + 1, args.rounds), file=sys.stderr)
 
     median = statistics.median
-    lines = ["`%s`, measured %s on %s (%s, %d cores), Debian's %s headless; %d round(s) of %g s a figure after "
-             "1 s, medians over the rounds. The views: the start view, and the desktop sweep's ten slowest on two "
-             "cores (build/sweep.tsv)."
+    lines = ["`%s`, measured %s on %s (%s, %d cores), Debian's %s (chromium headless, the others on a private "
+             "Xvfb); %d round(s) of %g s a figure after 1 s, medians over the rounds. The views: the start view, and "
+             "the desktop sweep's slowest on two cores (build/sweep.tsv). Each engine beside its own empty page."
              % (" ".join(["script/bench", "--web"] + sys.argv[1:]), time.strftime("%Y-%m-%d"), cpu_model(), platform.machine(),
-                os.cpu_count(), chromium_version(), args.rounds, args.seconds),
+                os.cpu_count(), engine_versions(), args.rounds, args.seconds),
              "",
-             "| rasterizer | cores | empty WebGL 2 page fps | start view fps | start view / empty | slowest view fps | "
-             "its view | the ten views' median fps |",
-             "|---|---|---|---|---|---|---|---|"]
-    for rasterizer in RASTERIZERS:
+             "| engine | rasterizer | cores | empty WebGL 2 page fps | start view fps | start view / empty | slowest view fps | "
+             "its view | the views' median fps |",
+             "|---|---|---|---|---|---|---|---|---|"]
+    for engine, rasterizer in RUNS:
         for cores, _ in core_sets:
-            rs = runs[(rasterizer, cores)]
+            rs = runs[(engine, rasterizer, cores)]
             empty = median(r["empty"] for r in rs)
             start = median(r["start"] for r in rs)
             per_view = [median(r["views"][k]["fps"] for r in rs) for k in range(len(views))]
             slow = min(range(len(views)), key=lambda k: per_view[k])
-            lines.append("| %s | %s | %.1f | %.1f | %.0f%% | %.1f | (%d, %d) %s | %.1f |"
-                         % (rasterizer, cores, empty, start, 100 * start / empty, per_view[slow], views[slow][0],
+            lines.append("| %s | %s | %s | %.1f | %.1f | %.0f%% | %.1f | (%d, %d) %s | %.1f |"
+                         % (engine, rasterizer, cores, empty, start, 100 * start / empty, per_view[slow], views[slow][0],
                             views[slow][1], views[slow][2], median(per_view)))
-    lines += ["", "Renderers: " + "; ".join(sorted({runs[(r, c)][0]["renderer"] for r in RASTERIZERS for c, _ in core_sets}))]
+    lines += ["", "Renderers: " + "; ".join("%s: %s" % (e, runs[(e, r, core_sets[0][0])][0]["renderer"]) for e, r in RUNS)]
     table = "\n".join(lines)
     print(table)
     with open(os.path.join(BUILD, "bench-web.md"), "w") as f:

@@ -1,9 +1,21 @@
 // What the web tier's tests and the page's benchmark share: the site served on 127.0.0.1 by a server of the
-// caller's own, Debian's chromium started headless through playwright-core, and the page followed through
-// its console (index.html?console writes every line the program prints there).
+// caller's own, the page opened in one of three engines, and the page followed through its console
+// (index.html?console writes every line the program prints there).
+//   chromium  Debian's chromium through playwright-core, headless (or visible on a private Xvfb)
+//   firefox   Debian's firefox-esr through puppeteer-core over WebDriver BiDi, visible on a private Xvfb:
+//             headless it has no WebGL here ("Exhausted GL driver options")
+//   webkit    WebKitGTK's MiniBrowser (--automation) through WebKitWebDriver and selenium-webdriver,
+//             visible on a private Xvfb: it needs a display
+// Every engine's page is given the same small interface (the part of Playwright's page the tests use:
+// keyboard, mouse, locator, evaluate, screenshot …), so a test's body does not know which engine it runs in.
+// Input goes through the engine's driver where the driver gives what a user's input would, and otherwise
+// as real input: xdotool into the engine's own window on its private display (kDriverGives says which).
 import { createRequire } from 'node:module';
 import { createServer } from 'node:http';
+import { execFile, execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 
 const kTypes = {
@@ -12,9 +24,30 @@ const kTypes = {
   '.vs': 'text/plain', '.glsl': 'text/plain',
 };
 
+// The probe a page is given where its engine's driver cannot follow the console itself (firefox, webkit):
+// a script of the site's own origin (so a Content-Security-Policy of 'self' lets it run), first in
+// index.html's head, that keeps every console line and uncaught error for the harness to collect, and
+// runs the test's own start-up script (`init`) before the page's.
+const kProbeName = '__mazewalk_probe.js';
+const probeScript = (init) => `(() => {
+  const probe = window.__mazewalkProbe = { lines: [], errors: [], mouse: null };
+  for (const level of ['log', 'error', 'warn', 'info']) {
+    const original = console[level];
+    console[level] = function (...a) { probe.lines.push(a.map(String).join(' ')); return original.apply(this, a); };
+  }
+  addEventListener('error', (e) => probe.errors.push(String(e.message)));
+  addEventListener('unhandledrejection', (e) => probe.errors.push(String(e.reason && e.reason.message || e.reason)));
+  // Where the last mouse event was, in the page's coordinates: how the window's place on the screen is found.
+  addEventListener('mousemove', (e) => { probe.mouse = [e.screenX, e.screenY, e.clientX, e.clientY]; }, true);
+  probe.take = () => { const out = { lines: probe.lines, errors: probe.errors }; probe.lines = []; probe.errors = []; return out; };
+})();
+${init || ''}
+`;
+
 // The files of `root` over HTTP on 127.0.0.1, on a port the system picks. `files` may stand in for some:
-// name -> bytes (a Buffer), or null for a file the site lacks (404).
-export async function serve(root, files = {}) {
+// name -> bytes (a Buffer), or null for a file the site lacks (404). With `probe`, index.html carries the
+// probe above (the text given is the test's start-up script, '' for none).
+export async function serve(root, files = {}, { probe } = {}) {
   const top = path.resolve(root);  // no trailing separator, for the containment test below
   const server = createServer(async (request, response) => {
     let name;
@@ -26,10 +59,15 @@ export async function serve(root, files = {}) {
     }
     const file = path.join(top, name);
     let body = null;
-    if (name in files) {
+    if (probe !== undefined && name === kProbeName) {
+      body = probeScript(probe);
+    } else if (name in files) {
       body = files[name];
     } else if (file.startsWith(top + path.sep)) {
       body = await readFile(file).catch(() => null);
+    }
+    if (body !== null && probe !== undefined && name === 'index.html') {
+      body = String(body).replace(/<head>/, '<head><script src="' + kProbeName + '"></script>');
     }
     if (body === null) {
       response.writeHead(404).end();
@@ -42,40 +80,568 @@ export async function serve(root, files = {}) {
   return { url: 'http://127.0.0.1:' + server.address().port + '/', close: () => new Promise((r) => server.close(r)) };
 }
 
-// The rasterizers the page is drawn with where there is no GPU: SwiftShader (Chromium's own, through ANGLE's
-// Vulkan), or Mesa's llvmpipe through ANGLE's EGL. `extra` adds flags (a browser without WebGL 2, say).
+// The rasterizers chromium draws the page with where there is no GPU: SwiftShader (Chromium's own, through
+// ANGLE's Vulkan), or Mesa's llvmpipe through ANGLE's EGL. Firefox and WebKit draw with Mesa's llvmpipe.
 export const kRasterizers = {
   swiftshader: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
   llvmpipe: ['--use-angle=gl-egl', '--ignore-gpu-blocklist'],
 };
 
-export async function launch(nodeModules, { rasterizer = 'swiftshader', extra = [], executable } = {}) {
-  const require = createRequire(path.join(path.resolve(nodeModules), 'index.js'));
-  const { chromium } = require('playwright-core');
+export const kEngines = ['chromium', 'firefox', 'webkit'];
+
+// What each engine's driver gives as a user's own input would come; everything else is real input.
+//   keys          a key held and let go, with its code, key and keyCode (a US layout's)
+//   click         a click where the pointer is
+//   freeMotion    the pointer moved over the page, not locked
+//   lockedMotion  the pointer moved while the page holds the pointer lock (movementX/Y as sent)
+//   wheelNotch    a wheel's notch as the engine reports a real one: no driver sends one (Chromium's
+//                 synthetic wheel is -100 px, its real notch -120 px), so it is always real input
+//   exactKeys     a key event with the code, key and keyCode the test gives (DevTools' Input.dispatchKeyEvent):
+//                 a layout other than US without changing the display's; only Chromium's driver has it
+//   touch         a touch screen without a mouse, emulated (Playwright's devices): only Chromium's driver
+//   real          the case's input is real whatever the driver gives (it proves what automation would fake)
+// A need no driver gives and real input cannot give (exactKeys, touch) stops a case in that engine with an
+// error: such a case is registered only for the engines that have it (tests/web/CMakeLists.txt).
+// Firefox over BiDi reports locked motion relative to the window's centre and drops a move to where the
+// pointer already is; WebKitWebDriver's moves come back through its re-centring of the locked pointer
+// doubled and reversed, and it delivers one wheel action in ten. Their pointer is therefore always real.
+export const kDriverGives = {
+  chromium: new Set(['keys', 'click', 'freeMotion', 'lockedMotion', 'exactKeys', 'touch']),
+  firefox: new Set(['keys']),
+  webkit: new Set(['keys']),
+};
+
+// The needs only a driver can give: real input has nothing like them.
+const kDriverOnly = ['exactKeys', 'touch'];
+
+// Whether an engine needs a display (and so runs visible on a private Xvfb) whatever the test needs.
+const kNeedsDisplay = { chromium: false, firefox: true, webkit: true };
+
+// Where each engine is installed here; null where it is not. MAZEWALK_CHROMIUM, MAZEWALK_FIREFOX and
+// MAZEWALK_WEBKIT_DRIVER / MAZEWALK_MINIBROWSER override (CMake passes what it found).
+export function enginePaths(engine) {
+  const which = (program) => {
+    try {
+      return execFileSync('sh', ['-c', 'command -v "$1"', 'sh', program], { encoding: 'utf8' }).trim() || null;
+    } catch {
+      return null;
+    }
+  };
+  if (engine === 'chromium') {
+    const p = process.env.MAZEWALK_CHROMIUM || which('chromium');
+    return p ? { browser: p } : null;
+  }
+  if (engine === 'firefox') {
+    const p = process.env.MAZEWALK_FIREFOX || which('firefox-esr');
+    return p ? { browser: p } : null;
+  }
+  const driver = process.env.MAZEWALK_WEBKIT_DRIVER || which('WebKitWebDriver');
+  let browser = process.env.MAZEWALK_MINIBROWSER;
+  if (!browser) {
+    try {
+      browser = execFileSync(path.join(path.dirname(new URL(import.meta.url).pathname), 'minibrowser'),
+                             { encoding: 'utf8' }).trim();
+    } catch {
+      browser = null;
+    }
+  }
+  return driver && browser ? { driver, browser } : null;
+}
+
+// A private Xvfb: the server picks a free display itself; `close` stops it, and only it.
+export async function startDisplay() {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
+                       { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const display = await new Promise((resolve, reject) => {
+    server.once('exit', (code) => reject(new Error('Xvfb ended (' + code + ') before it gave its display')));
+    server.stdio[3].once('data', (d) => resolve(':' + String(d).trim()));
+  });
+  const runtime = mkdtempSync(path.join(tmpdir(), 'mazewalk-runtime-'));
+  // What a program on this display is given: the display, and a private runtime folder as a session's, and
+  // no Wayland display.
+  const env = { ...process.env, DISPLAY: display, XDG_RUNTIME_DIR: runtime };
+  delete env.WAYLAND_DISPLAY;
+  return {
+    display,
+    env,
+    close: async () => {
+      if (server.exitCode === null) {
+        const ended = new Promise((r) => server.once('exit', r));
+        server.kill();
+        await ended;
+      }
+      rmSync(runtime, { recursive: true, force: true });
+    },
+  };
+}
+
+const run = (program, args, env) => new Promise((resolve, reject) => {
+  execFile(program, args, { env, encoding: 'utf8' }, (error, stdout) => (error ? reject(error) : resolve(stdout.trim())));
+});
+
+// The engine's own window on `display`, once it is mapped: the X window the real input goes to.
+async function findWindow(display, name, timeoutMs = 30000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const found = await run('xdotool', ['search', '--onlyvisible', '--name', name], display.env).catch(() => '');
+    if (found) return found.split('\n')[0];
+    if (Date.now() > until) throw new Error('no window named ' + name + ' on ' + display.display);
+    await new Promise((r) => setTimeout(r, 100));  // polling the window list: xdotool has no wait with a limit
+  }
+}
+
+function requireFrom(nodeModules) {
+  return createRequire(path.join(path.resolve(nodeModules), 'index.js'));
+}
+
+const kViewport = { width: 1000, height: 900 };
+
+// The engine started on the page at `url` (index.html?console is opened): { page, browser, display, window,
+// close }. `page` has the interface the tests use; `browser.newPage()` a page for the tests' own work
+// (decoding pictures). Options:
+//   nodeModules  where tests/web/install-driver put the drivers
+//   visible      start it visible on a private Xvfb even where it could run headless (real input needs it)
+//   webgl2       false: the engine without WebGL 2
+//   init         a script run before the page's own
+//   rasterizer   chromium's (kRasterizers)
+//   files, site  the site to serve (the caller's server is used when `url` is given instead)
+//   start        the page opened, index.html?console unless told (the benchmark's: index.html, its own frames)
+//   device       chromium's only: a device to emulate (Playwright's description: viewport, touch, no mouse)
+export async function openEngine(engine, { nodeModules, site, files = {}, url, visible = false, webgl2 = true,
+                                           init = '', rasterizer = 'swiftshader', start = 'index.html?console',
+                                           device } = {}) {
+  const paths = enginePaths(engine);
+  if (!paths) throw new Error(engine + ' is not installed here');
+  if (device && engine !== 'chromium') throw new Error(engine + '\'s driver emulates no device');
+  const cleanups = [];
+  const close = async () => {
+    for (const c of cleanups.reverse()) await c().catch(() => {});
+  };
+  try {
+    const onDisplay = visible || kNeedsDisplay[engine];
+    const display = onDisplay ? await startDisplay() : null;
+    if (display) cleanups.push(display.close);
+    if (!url) {
+      const server = await serve(site, files, engine === 'chromium' ? {} : { probe: init });
+      cleanups.push(server.close);
+      url = server.url;
+    }
+    const at = url + start;
+    const opened = engine === 'chromium' ? await openChromium(nodeModules, paths, { display, at, webgl2, init, rasterizer, device })
+      : engine === 'firefox' ? await openFirefox(nodeModules, paths, { display, at, webgl2 })
+        : await openWebKit(nodeModules, paths, { display, at, webgl2 });
+    cleanups.push(opened.close);
+    const { page } = opened;
+    page.engine = engine;
+    page.display = display;
+    page.window = display ? await findWindow(display, '.') : null;
+    page.real = display ? realInput(page, display) : null;
+    addCommon(page);
+    return { ...opened, display, window: page.window, close };
+  } catch (error) {
+    await close();
+    throw error;
+  }
+}
+
+// The engine started VISIBLE on a private Xvfb, for real input: openEngine's { page, window, display … }.
+export function openVisible(engine, options = {}) {
+  return openEngine(engine, { ...options, visible: true });
+}
+
+// Kept for the benchmark: chromium headless through playwright-core.
+export async function launch(nodeModules, { rasterizer = 'swiftshader', extra = [], executable, display } = {}) {
+  const { chromium } = requireFrom(nodeModules)('playwright-core');
   return chromium.launch({
     executablePath: executable || process.env.MAZEWALK_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
+    headless: !display,
+    env: display ? display.env : process.env,
     // This machine's network is closed: no background connections that would be refused, over and over.
     args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
            '--disable-quic', ...kRasterizers[rasterizer], ...extra],
   });
 }
 
-// The page at url (index.html?console), in a browser or a context of one, with every console line collected in page.lines as it comes, and a
-// wait for the line that matches: waitLine(regex, from) resolves with its index.
-export async function openPage(context, url) {
+async function openChromium(nodeModules, paths, { display, at, webgl2, init, rasterizer, device }) {
+  const browser = await launch(nodeModules, { rasterizer, executable: paths.browser, display,
+                                              extra: webgl2 ? [] : ['--disable-webgl2'] });
+  const context = await browser.newContext({ viewport: kViewport, ...device, acceptDownloads: true });
+  if (init) await context.addInitScript(init);
   const page = await context.newPage();
   const lines = [];
-  const waiters = [];
-  page.on('console', (message) => {
-    lines.push(message.text());
-    for (const w of waiters.slice()) w();
-  });
-  page.errors = [];  // the page's uncaught errors (the pointer lock the program asks for before a click)
-  page.on('pageerror', (error) => page.errors.push(error.message));
   page.lines = lines;
+  page.errors = [];  // the page's uncaught errors
+  page.on('console', (message) => { lines.push(message.text()); page.notify(); });
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  // A download, started by clicking a locator or by the test's own action (a key, say).
+  page.download = async (what) => {
+    const act = typeof what === 'function' ? what : () => what.click();
+    const [download] = await Promise.all([page.waitForEvent('download'), act()]);
+    return readFileSync(await download.path(), 'latin1');
+  };
+  page.driverMouse = page.mouse;
+  await page.goto(at);
+  return { page, browser, close: () => browser.close() };
+}
+
+async function openFirefox(nodeModules, paths, { display, at, webgl2 }) {
+  const puppeteer = requireFrom(nodeModules)('puppeteer-core');
+  const downloads = mkdtempSync(path.join(tmpdir(), 'mazewalk-downloads-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: paths.browser, headless: false, env: display.env,
+    extraPrefsFirefox: {
+      'webgl.enable-webgl2': webgl2,
+      // Downloads saved, unasked, where the test reads them.
+      'browser.download.folderList': 2, 'browser.download.dir': downloads, 'browser.download.useDownloadDir': true,
+      'browser.download.always_ask_before_handling_new_types': false,
+      'browser.download.alwaysOpenPanel': false,
+      // The page gets the pointer lock it asks for on a click at once, as it would after the user's first.
+      'full-screen-api.warning.timeout': 0,
+    },
+  });
+  const tab = (await browser.pages())[0] || await browser.newPage();
+  await tab.setViewport(kViewport);
+  const page = driverPage({
+    evaluate: (fn, arg) => tab.evaluate(call(fn, arg)),
+    keyDown: (key) => tab.keyboard.down(key),
+    keyUp: (key) => tab.keyboard.up(key),
+    screenshot: async (file) => { await tab.screenshot({ path: file }); },
+    goto: (u) => tab.goto(u),
+    download: async (click) => {
+      const file = path.join(downloads, 'mazewalk-trace.txt');
+      rmSync(file, { force: true });
+      await click();
+      // Firefox makes the file empty at once, writes a .part beside it and renames that over it when whole:
+      // a trace is never empty.
+      const whole = () => existsSync(file) && !existsSync(file + '.part') && statSync(file).size > 0;
+      for (let i = 0; !whole(); ++i) {
+        if (i > 300) throw new Error('no download in ' + downloads);
+        await new Promise((r) => setTimeout(r, 50));  // polling the folder: the browser tells no one
+      }
+      return readFileSync(file, 'latin1');
+    },
+  });
+  await page.goto(at);
+  return { page, browser: { newPage: async () => page.scratch() },
+           close: async () => {
+             page.stopPolling();
+             await page.flushed();
+             await browser.close();
+             rmSync(downloads, { recursive: true, force: true });
+           } };
+}
+
+async function openWebKit(nodeModules, paths, { display, at, webgl2 }) {
+  const { Builder, Key } = requireFrom(nodeModules)('selenium-webdriver');
+  const port = await freePort();
+  const driverProcess = spawn(paths.driver, ['--port=' + port, '--host=127.0.0.1'], { env: display.env, stdio: 'ignore' });
+  const stopDriver = async () => {
+    if (driverProcess.exitCode === null) {
+      const ended = new Promise((r) => driverProcess.once('exit', r));
+      driverProcess.kill();
+      await ended;
+    }
+  };
+  try {
+    for (let i = 0; ; ++i) {
+      const ready = await fetch('http://127.0.0.1:' + port + '/status').then((r) => r.ok, () => false);
+      if (ready) break;
+      if (driverProcess.exitCode !== null || i > 200) throw new Error('WebKitWebDriver did not start');
+      await new Promise((r) => setTimeout(r, 50));  // polling its status: it tells no one when it listens
+    }
+    // MiniBrowser takes WebKitSettings as options: without WebGL it has no WebGL 2 either.
+    const args = ['--automation', ...(webgl2 ? [] : ['--enable-webgl=false'])];
+    const driver = await new Builder().usingServer('http://127.0.0.1:' + port)
+      .withCapabilities({ browserName: 'MiniBrowser', 'webkitgtk:browserOptions': { binary: paths.browser, args } })
+      .build();
+    const keyOf = { Escape: Key.ESCAPE, ' ': ' ', Tab: Key.TAB, Enter: Key.ENTER, Shift: Key.SHIFT };
+    await driver.manage().window().setRect({ x: 0, y: 0, width: kViewport.width, height: kViewport.height });
+    const page = driverPage({
+      evaluate: (fn, arg) => driver.executeScript('return ' + call(fn, arg) + ';'),
+      keyDown: (key) => driver.actions().keyDown(keyOf[key] || key).perform(),
+      keyUp: (key) => driver.actions().keyUp(keyOf[key] || key).perform(),
+      screenshot: async (file) => {
+        writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64'));
+      },
+      goto: (u) => driver.get(u),
+      // WebKitWebDriver saves no download where a test can find it, and MiniBrowser asks where to save one
+      // in a dialog of its own: the page's own blob, as its link hands it to the browser, is read instead,
+      // and the browser is not handed it. The blob is kept as the page makes its URL: the page's policy
+      // (connect-src 'self') refuses a fetch of a blob: URL.
+      download: async (click) => {
+        await page.evaluate(() => {
+          window.__mazewalkDownload = null;
+          const blobs = new Map();
+          const createObjectURL = URL.createObjectURL;
+          URL.createObjectURL = (blob) => {
+            const u = createObjectURL(blob);
+            blobs.set(u, blob);
+            return u;
+          };
+          const original = HTMLAnchorElement.prototype.click;
+          HTMLAnchorElement.prototype.click = function () {
+            if (!(this.download && blobs.has(this.href))) return original.call(this);
+            blobs.get(this.href).arrayBuffer().then((b) => {
+              window.__mazewalkDownload = Array.from(new Uint8Array(b), (c) => String.fromCharCode(c)).join('');
+            });
+          };
+        });
+        await click();
+        await page.waitForFunction(() => window.__mazewalkDownload !== null);
+        return page.evaluate(() => window.__mazewalkDownload);
+      },
+    });
+    await page.goto(at);
+    return { page, browser: { newPage: async () => page.scratch() },
+             close: async () => {
+               page.stopPolling();
+               await page.flushed();
+               await driver.quit().catch(() => {});
+               await stopDriver();
+             } };
+  } catch (error) {
+    await stopDriver();
+    throw error;
+  }
+}
+
+// A function (or its source) called on an argument, as one expression: what both drivers evaluate.
+const call = (fn, arg) => '(' + String(fn) + ')(' + (arg === undefined ? '' : JSON.stringify(arg)) + ')';
+
+function freePort() {
+  return new Promise((resolve) => {
+    const s = createServer();
+    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
+  });
+}
+
+// A page over a WebDriver-style driver, with the interface of Playwright's the tests use. The console comes
+// from the probe (serve's), collected every few milliseconds.
+function driverPage(d) {
+  const page = { lines: [], errors: [] };
+  let polling = null;
+  let stopped = false;
+  // The lines are taken one take after another, in order: the poll's, and a test's flush().
+  let chain = Promise.resolve();
+  const take = () => (chain = chain.then(async () => {
+    try {
+      const got = await d.evaluate(() => (window.__mazewalkProbe ? window.__mazewalkProbe.take() : null));
+      if (got) {
+        page.lines.push(...got.lines);
+        page.errors.push(...got.errors);
+        if (got.lines.length) page.notify();
+      }
+    } catch {
+      // a navigation under way: the next take reads the new page
+    }
+  }));
+  const poll = async () => {
+    if (stopped) return;
+    await take();
+    if (!stopped) polling = setTimeout(poll, 10);
+  };
+  // Every line the page wrote before now collected: after input, a record the test waits for is then one
+  // the page wrote with the input given, not one still on its way from before.
+  page.flush = take;
+  page.flushed = () => chain;  // the last take done
+  let current = null;
+  page.goto = async (u) => {
+    await d.goto(u);
+    current = u;
+    // Followed only where it writes its lines to the console: the benchmark's pages are left to run alone.
+    if (!polling && /[?&]console/.test(u)) poll();
+  };
+  page.stopPolling = () => { stopped = true; clearTimeout(polling); };
+  page.evaluate = (fn, arg) => d.evaluate(fn, arg);
+  page.url = () => current;  // as Playwright's, at once; the page goes nowhere else (a new walk reloads it)
+  page.title = () => d.evaluate(() => document.title);
+  page.keyboard = {
+    down: async (key) => { await d.keyDown(key); await page.flush(); },
+    up: async (key) => { await d.keyUp(key); await page.flush(); },
+    // As Playwright's: 'Shift+Tab' holds Shift while Tab goes down and up.
+    press: async (combo) => {
+      const keys = combo.split('+');
+      for (const key of keys) await d.keyDown(key);
+      for (const key of keys.reverse()) await d.keyUp(key);
+      await page.flush();
+    },
+  };
+  page.waitForTimeout = (ms) => new Promise((r) => setTimeout(r, ms));
+  page.waitForFunction = async (fn, arg, { timeout = 30000 } = {}) => {
+    const until = Date.now() + timeout;
+    while (!(await d.evaluate(fn, arg))) {
+      if (Date.now() > until) throw new Error('waited ' + timeout + ' ms for ' + fn);
+      await new Promise((r) => setTimeout(r, 20));
+    }
+  };
+  page.screenshot = async ({ path: file, clip }) => {
+    // The engine shows a frame some time after the program drew it (Chromium's screenshot waits for it):
+    // two animation frames on, the frame drawn before the first is on the screen.
+    await d.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const whole = file + '.whole.png';
+    await d.screenshot(whole);
+    // The screenshot is the viewport's: the clip cut from it (ImageMagick, which the suite has).
+    execFileSync('convert', [whole, '-crop', clip.width + 'x' + clip.height + '+' + clip.x + '+' + clip.y,
+                             '+repage', 'PNG32:' + file]);
+    rmSync(whole);
+  };
+  page.locator = (selector) => locator(page, selector, false);
+  page.request = {
+    get: async (u) => {
+      const r = await fetch(u);
+      const text = await r.text();
+      return { status: () => r.status, text: async () => text };
+    },
+  };
+  page.download = async (what) => {
+    const text = await d.download(typeof what === 'function' ? what : () => what.click());
+    await page.flush();  // the lines of every frame the download holds
+    return text;
+  };
+  // A page for the tests' own work: the page under test itself (a second tab would leave the walk's in the
+  // background, where its frames stop).
+  page.scratch = () => ({ evaluate: page.evaluate, close: async () => {} });
+  page.mouse = {
+    move: (x, y) => page.real.move(x, y),
+    click: (x, y) => page.real.click(x, y),
+    wheel: (dx, dy) => page.real.wheel(dx, dy),
+  };
+  return page;
+}
+
+function locator(page, selector, last) {
+  // Built as one function's source: a page's Content-Security-Policy forbids new Function in it.
+  const one = (fn) => page.evaluate('([s, l]) => { const all = document.querySelectorAll(s); ' +
+                                    'const e = l ? all[all.length - 1] : all[0]; return (' + fn + ')(e || null); }',
+                                    [selector, last]);
+  const visible = () => one((e) => !!e && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden');
+  const loc = {
+    last: () => locator(page, selector, true),
+    textContent: () => one((e) => e && e.textContent),
+    isVisible: visible,
+    isHidden: async () => !(await visible()),
+    boundingBox: () => one((e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }; }),
+    waitFor: async ({ state = 'visible', timeout = 30000 } = {}) => {
+      const until = Date.now() + timeout;
+      while ((await visible()) !== (state === 'visible')) {
+        if (Date.now() > until) throw new Error(selector + ' not ' + state + ' in ' + timeout + ' ms');
+        await new Promise((r) => setTimeout(r, 20));
+      }
+    },
+    click: async () => {
+      const box = await loc.boundingBox();
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    },
+    evaluateAll: (fn) => page.evaluate('(s) => (' + fn + ')([...document.querySelectorAll(s)])', selector),
+  };
+  return loc;
+}
+
+// Real input: xdotool into the engine's window on its own display. Points are the page's (CSS pixels of the
+// viewport); the viewport's place on the screen is found once, from where a real move lands in the page.
+function realInput(page, display) {
+  const xdo = async (...args) => {
+    await run('xdotool', args, display.env);
+    if (page.flush) await page.flush();
+  };
+  // A screen point right of the canvas and below the window's own bar: a move or a click there turns no view.
+  const kOffCanvas = [900, 150];
+  let origin = null;
+  let at = null;  // the pointer's last point, in the page's coordinates
+  let motion = null;  // the locked motion the page had been given after the last locked move
+  const findOrigin = async () => {
+    await page.evaluate(() => {
+      // The locked motion the page has been given, summed: a real move is waited for until it has come.
+      window.__mazewalkMotion = [0, 0];
+      addEventListener('mousemove', (e) => {
+        if (document.pointerLockElement) window.__mazewalkMotion = [window.__mazewalkMotion[0] + e.movementX, window.__mazewalkMotion[1] + e.movementY];
+      }, { capture: true });
+      window.__mazewalkLastMouse = null;
+      addEventListener('mousemove', (e) => { window.__mazewalkLastMouse = [e.clientX, e.clientY]; }, { capture: true, once: true }); });
+    const [sx, sy] = kOffCanvas;
+    await xdo('mousemove', '--sync', String(sx - 3), String(sy - 3));
+    await xdo('mousemove', '--sync', String(sx), String(sy));
+    let client = null;
+    for (let i = 0; !(client = await page.evaluate(() => window.__mazewalkLastMouse)); ++i) {
+      if (i > 500) throw new Error('a real pointer move never reached the page');
+      await new Promise((r) => setTimeout(r, 10));
+    }
+    origin = [sx - client[0], sy - client[1]];
+    at = client;
+  };
+  const locked = () => page.evaluate(() => document.pointerLockElement !== null);
+  // Keys go to the document with the focus. With no window manager here, X's input focus on the engine's
+  // window is not enough for Firefox, whose document has the focus only once clicked: a click off the canvas
+  // gives it (once; a page holding the pointer lock was clicked already), and the pointer goes back.
+  let focused = false;
+  const focus = async () => {
+    if (focused) return;
+    focused = true;
+    await run('xdotool', ['windowfocus', '--sync', page.window], display.env);
+    if (await locked()) return;
+    if (!origin) await findOrigin();
+    await xdo('mousemove', '--sync', String(kOffCanvas[0]), String(kOffCanvas[1]));
+    await xdo('click', '1');
+    await xdo('mousemove', '--sync', String(Math.round(origin[0] + at[0])), String(Math.round(origin[1] + at[1])));
+  };
+  return {
+    // To the page's point (x, y); with the pointer locked, by the same motion relative to the last point.
+    async move(x, y) {
+      if (!origin) await findOrigin();
+      const dx = Math.round(x - at[0]), dy = Math.round(y - at[1]);
+      if (await locked()) {
+        // No --sync: the engine warps the locked pointer back to its window's centre, and a wait for the
+        // pointer to be where it was sent would never end.
+        if (dx || dy) {
+          // The sum the page had after the last move (read once; every move after is waited for in full).
+          const [sx, sy] = motion || await page.evaluate(() => window.__mazewalkMotion);
+          await xdo('mousemove_relative', '--', String(dx), String(dy));
+          // Until the page has been given all of it: a move sent while the engine's re-centring of the
+          // locked pointer is still on its way would otherwise be partly lost.
+          for (let i = 0; ; ++i) {
+            const [mx, my] = await page.evaluate(() => window.__mazewalkMotion);
+            if (mx - sx === dx && my - sy === dy) {
+              motion = [mx, my];
+              break;
+            }
+            if (i > 500) throw new Error('a locked move of ' + [dx, dy] + ' came as ' + [mx - sx, my - sy]);
+            await new Promise((r) => setTimeout(r, 10));
+          }
+        }
+      } else if (dx || dy) {
+        // Not to where the pointer is already: --sync waits for a motion, which would then never come (xdotool
+        // gives up after some 15 s).
+        await xdo('mousemove', '--sync', String(Math.round(origin[0] + x)), String(Math.round(origin[1] + y)));
+      }
+      at = [x, y];
+    },
+    async click(x, y) {
+      if (x !== undefined) await this.move(x, y);
+      await xdo('click', '1');
+    },
+    // One notch of a real wheel a call, away from the user for dy < 0 (button 4), towards for dy > 0 (5).
+    async wheel(dx, dy) {
+      if (!origin) await findOrigin();
+      if (dy) await xdo('click', dy < 0 ? '4' : '5');
+    },
+    key: async (...keys) => { await focus(); await xdo('key', ...keys); },
+    // The display's keyboard layout (setxkbmap: 'fr' for AZERTY), for every key xdotool sends after.
+    setLayout: (layout) => run('setxkbmap', ['-display', display.display, layout], display.env),
+    keyDown: async (key) => { await focus(); await xdo('keydown', key); },
+    keyUp: async (key) => { await focus(); await xdo('keyup', key); },
+    xdotool: xdo,
+  };
+}
+
+// What every engine's page has besides: the console lines awaited, and its mouse routed by what the test
+// says it needs (page.useInput).
+function addCommon(page) {
+  const waiters = [];
+  page.notify = () => { for (const w of waiters.slice()) w(); };
+  // A wait for the console line that matches: waitLine(regex, from) resolves with its index.
   page.waitLine = (pattern, from = 0, timeoutMs = 60000) => new Promise((resolve, reject) => {
     let seen = from;
+    const lines = page.lines;
     const check = () => {
       for (; seen < lines.length; ++seen) {
         if (pattern.test(lines[seen])) {
@@ -94,8 +660,26 @@ export async function openPage(context, url) {
     waiters.push(check);
     check();
   });
-  await page.goto(url + 'index.html?console');
-  return page;
+  // The test's needs (kDriverGives' words): the mouse goes through the driver where it gives them all, and
+  // is real input otherwise (the engine must then be on a display: openEngine's `visible`).
+  page.useInput = (needs) => {
+    const given = kDriverGives[page.engine];
+    const lacking = needs.filter((n) => kDriverOnly.includes(n) && !given.has(n));
+    if (lacking.length) throw new Error(page.engine + '\'s driver does not give ' + lacking + ', which real input cannot');
+    const mouseNeeds = needs.filter((n) => n !== 'keys' && !kDriverOnly.includes(n));
+    if (page.driverMouse && mouseNeeds.every((n) => given.has(n))) {
+      page.mouse = page.driverMouse;
+    } else {
+      if (!page.real) throw new Error(page.engine + '\'s driver does not give ' + needs + ', and it is not on a display');
+      page.mouse = page.real;
+    }
+    if (!given.has('keys')) page.keyboard = { down: page.real.keyDown, up: page.real.keyUp };
+  };
+}
+
+// Whether a test that needs `needs` must start the engine visible for real input.
+export function needsDisplay(engine, needs) {
+  return kNeedsDisplay[engine] || needs.some((n) => !kDriverGives[engine].has(n));
 }
 
 // The records among the console's lines: [{ball: [x, y, z], camera: [x, y, z], at: index of "ball: "}].

@@ -1,11 +1,13 @@
-// The web tier: the page built by script/web, served on 127.0.0.1, in Debian's chromium, headless, driven by
-// playwright-core. `node web_test.mjs CASE` runs one case of the table at the end (CTest runs each as
-// Web.CASE); a failure prints why and exits 1. The page is followed through its console (index.html?console).
+// The web tier: the page built by script/web, served on 127.0.0.1, in one of the engines harness.mjs starts
+// (chromium, firefox, webkit). `node web_test.mjs CASE [ENGINE]` runs one case of the table at the end in
+// that engine (chromium unless told; CTest runs each as Web.<Engine>.CASE); a failure prints why and exits 1.
+// The page is followed through its console (index.html?console). Each case says what input it needs
+// (kNeeds); the harness gives it through the engine's driver or as real input into the engine's window.
 //   MAZEWALK_SITE          build-web/, the page's folder
-//   MAZEWALK_NODE_MODULES  where tests/web/install-driver put playwright-core
+//   MAZEWALK_NODE_MODULES  where tests/web/install-driver put the drivers
 //   MAZEWALK_SOURCE_DIR    the source tree (docs/start_view.png, tools/plot_trace)
 //   MAZEWALK_PICTURE_DIFFERENCE  the suite's picture comparison (tests/web/picture_difference.cpp)
-//   MAZEWALK_RASTERIZER    swiftshader (the default) or llvmpipe
+//   MAZEWALK_RASTERIZER    chromium's: swiftshader (the default) or llvmpipe (firefox and webkit draw with llvmpipe)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -14,8 +16,7 @@ import { createRequire } from 'node:module';
 import { request } from 'node:http';
 import { spawn } from 'node:child_process';
 import { mkdirSync, symlinkSync } from 'node:fs';
-import { launch, openPage, records, serve } from './harness.mjs';
-import { inputOn, launchChromiumVisible, screenPoint, startXvfb } from './real_input.mjs';
+import { needsDisplay, openEngine, records } from './harness.mjs';
 
 const env = (name) => {
   if (!process.env[name]) throw new Error(name + ' is not set');
@@ -23,7 +24,8 @@ const env = (name) => {
 };
 const site = env('MAZEWALK_SITE');
 const source = env('MAZEWALK_SOURCE_DIR');
-const rasterizer = process.env.MAZEWALK_RASTERIZER || 'swiftshader';
+const engine = process.argv[3] || 'chromium';
+const rasterizer = engine === 'chromium' ? process.env.MAZEWALK_RASTERIZER || 'swiftshader' : 'llvmpipe';
 const work = mkdtempSync(path.join(tmpdir(), 'mazewalk-web-'));
 
 class Failure extends Error {}
@@ -93,9 +95,9 @@ async function turnToTheFaceWalls(page) {
 const kFaceQuadDiagonal = (t) => [Math.round(700 - 200 * t), Math.round(600 - 400 * t)];
 
 async function canvasShot(page, name) {
-  // Through the page's own style objects: the page's Content-Security-Policy refuses an added style sheet.
+  // The overlays hidden through the DOM: a style element added would be refused by a Content-Security-Policy.
   await page.evaluate(() => {
-    for (const overlay of document.querySelectorAll('.overlay')) overlay.style.setProperty('display', 'none', 'important');
+    for (const o of document.querySelectorAll('.overlay')) o.style.setProperty('display', 'none', 'important');
   });
   const file = path.join(work, name + '.png');
   const box = await page.locator('#canvas').boundingBox();
@@ -123,38 +125,30 @@ function pictureDifference(a, b) {
   return { mean: Number(m[1]), far: Number(m[2]) };
 }
 
-// RGBA pixels of a PNG, decoded by the browser itself on a page of its own.
+// RGBA pixels of a PNG, decoded by ImageMagick (which the suite has) the same way whichever engine drew it.
+// `browser` is unused: the pictures are decoded outside it.
 async function pixels(browser, file) {
-  const page = await browser.newPage();
-  const url = 'data:image/png;base64,' + readFileSync(file).toString('base64');
-  const data = await page.evaluate(async (src) => {
-    const image = new Image();
-    image.src = src;
-    await image.decode();
-    const c = new OffscreenCanvas(image.width, image.height);
-    const g = c.getContext('2d');
-    g.drawImage(image, 0, 0);
-    return { width: image.width, height: image.height, rgba: Array.from(g.getImageData(0, 0, image.width, image.height).data) };
-  }, url);
-  await page.close();
-  return data;
+  const [width, height] = execFileSync('identify', ['-format', '%w %h', file + '[0]'], { encoding: 'utf8' }).split(' ').map(Number);
+  const rgba = execFileSync('convert', [file + '[0]', '-depth', '8', 'rgba:-'], { maxBuffer: 64 << 20 });
+  return { width, height, rgba };
 }
 
 async function downloadTrace(page) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('a.download').last().click()]);
-  return readFileSync(await download.path(), 'latin1');
+  return page.download(page.locator('a.download').last());
 }
 
-async function session(fn, { extra = [], files = {}, init, device = {} } = {}) {
-  const server = await serve(site, files);
-  const browser = await launch(env('MAZEWALK_NODE_MODULES'), { rasterizer, extra });
+// The page in this run's engine, for the case being run: started visible on a private Xvfb where the
+// engine needs a display or the case's needs (kNeeds) call for real input.
+// `device`: a device Chromium emulates (Playwright's description of one: a touch screen, no mouse).
+async function session(fn, { webgl2 = true, files = {}, init, device } = {}) {
+  const needs = kNeeds[name];
+  const { page, browser, close } = await openEngine(engine, {
+    nodeModules: env('MAZEWALK_NODE_MODULES'), site, files, init, webgl2, rasterizer, device,
+    visible: needsDisplay(engine, needs) });
   try {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 900 }, acceptDownloads: true,
-                                               ...device });
-    if (init) await context.addInitScript(init);
-    const page = await openPage(context, server.url);
+    page.useInput(needs);
     try {
-      await fn(page, browser, server);
+      await fn(page, browser);
     } catch (error) {
       // What the page said that the checks did not read: its uncaught errors and its console's last lines.
       console.error('the page\'s errors: ' + JSON.stringify(page.errors));
@@ -162,54 +156,14 @@ async function session(fn, { extra = [], files = {}, init, device = {} } = {}) {
       throw error;
     }
   } finally {
-    await browser.close();
-    await server.close();
+    await close();
   }
 }
 
-// The page in a browser shown on a private Xvfb, for real input through xdotool: fn(page, browser, input),
-// input being inputOn's xdotool and setLayout. launchVisible(nodeModules, xvfb) starts the engine (Chromium's
-// by default) and gives { browser, context }.
-async function realSession(fn, { launchVisible = launchChromiumVisible } = {}) {
-  const xvfb = await startXvfb();
-  const server = await serve(site);
-  let browser = null;
-  try {
-    let context;
-    ({ browser, context } = await launchVisible(env('MAZEWALK_NODE_MODULES'), xvfb, { rasterizer }));
-    // Where the pointer was last seen on the page, in its own coordinates, to place xdotool's pointer by.
-    await context.addInitScript(() => {
-      window.mazewalkPointerSeen = null;
-      addEventListener('mousemove', (e) => { window.mazewalkPointerSeen = [e.clientX, e.clientY]; }, true);
-    });
-    const page = await openPage(context, server.url);
-    const input = inputOn(xvfb);
-    try {
-      await fn(page, browser, input);
-    } catch (error) {
-      console.error('the page\'s errors: ' + JSON.stringify(page.errors));
-      console.error('its console\'s last lines: ' + JSON.stringify(page.lines.slice(-20)));
-      throw error;
-    }
-  } finally {
-    if (browser) await browser.close();
-    await server.close();
-    await xvfb.stop();
-  }
-}
-
-// xdotool's pointer moved to the canvas's point (x, y), and seen there by the page; the screen point.
-async function pointAtCanvas(page, input, x, y) {
+// The real pointer moved to the canvas's point (x, y) (page.real: xdotool into the engine's window).
+async function pointAtCanvas(page, x, y) {
   const box = await page.locator('#canvas').boundingBox();
-  const [sx, sy] = await screenPoint(page, box.x + x, box.y + y);
-  input.xdotool('mousemove', sx, sy);
-  const seen = await page.waitForFunction(([px, py]) => {
-    const p = window.mazewalkPointerSeen;
-    return p && Math.abs(p[0] - px) <= 1 && Math.abs(p[1] - py) <= 1;
-  }, [box.x + x, box.y + y], { timeout: 5000 }).then(() => true, () => false);
-  expect(seen, 'xdotool\'s pointer at ' + [sx, sy] + ' is not seen at the canvas\'s ' + [x, y] + ' but at ' +
-         JSON.stringify(await page.evaluate(() => window.mazewalkPointerSeen)));
-  return [sx, sy];
+  await page.real.move(box.x + x, box.y + y);
 }
 
 // The walk's heading in degrees (-90 at the start, along -z), from W held for 10 frames.
@@ -221,18 +175,13 @@ async function walkHeading(page) {
 }
 
 // Exact key events as a keyboard gives them, code (the key's position), key (its letter in the layout) and
-// keyCode each as told: DevTools' Input.dispatchKeyEvent where the engine is Chromium; elsewhere the DOM
-// event itself, which carries code and key (the page reads code alone).
+// keyCode each as told: DevTools' Input.dispatchKeyEvent, Chromium's (kNeeds' exactKeys). A DOM event made
+// in the page would not do: it is untrusted, and it carries no keyCode.
 async function sendKey(page, { code, key, keyCode }, down) {
-  if (typeof page.context === 'function' && page.context().newCDPSession) {
-    const cdp = page.cdp || (page.cdp = await page.context().newCDPSession(page));
-    await cdp.send('Input.dispatchKeyEvent', down
-      ? { type: 'keyDown', code, key, text: key, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode }
-      : { type: 'keyUp', code, key, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode });
-    return;
-  }
-  await page.evaluate(([type, init]) => window.dispatchEvent(new KeyboardEvent(type, init)),
-                      [down ? 'keydown' : 'keyup', { code, key, bubbles: true }]);
+  const cdp = page.cdp || (page.cdp = await page.context().newCDPSession(page));
+  await cdp.send('Input.dispatchKeyEvent', down
+    ? { type: 'keyDown', code, key, text: key, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode }
+    : { type: 'keyUp', code, key, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode });
 }
 
 // The camera's move while `key` is held for 10 frames: [dx, dz].
@@ -401,7 +350,7 @@ const cases = {
       const box = await page.locator('#canvas').boundingBox();
       await page.mouse.move(box.x + 400, box.y + 300);
       for (let i = 0; i < 10; ++i) {
-        await page.mouse.wheel(0, -120);  // a notch away from the user, as Chromium gives one
+        await page.mouse.wheel(0, -120);  // a real notch away from the user (kNeeds: wheelNotch)
         await waitRecords(page, 1);
       }
       await waitRecords(page, 2);
@@ -513,7 +462,7 @@ const cases = {
       const counts = new Map();
       for (let k = 0; k < face.rgba.length; k += 4) {
         if (face.rgba[k + 3] !== 255) continue;  // the browser's decode keeps no colour where alpha is 0
-        const key = face.rgba.slice(k, k + 3).join();
+        const key = Array.from(face.rgba.subarray(k, k + 3)).join();
         counts.set(key, (counts.get(key) || 0) + 1);
       }
       const common = [...counts.entries()].sort((a, b) => b[1] - a[1])[0][0].split(',').map(Number);
@@ -571,14 +520,16 @@ const cases = {
     });
   },
 
-  // Without WebGL 2 the program cannot make its window, as on a desktop without GL 3.3; the page says so.
+  // Without WebGL 2 the walk cannot start, as the desktop's cannot without GL 3.3; the page says so, and
+  // raises no error (in WebKit with WebGL off, emscripten's context code would throw a ReferenceError).
   async NoWebGL2GetsTheMessage() {
     await session(async (page) => {
-      await page.waitLine(/^mazewalk: exit status/);
-      expect(page.lines.includes('failed to create window'), 'the program did not say "failed to create window"');
+      await page.waitLine(/^mazewalk: not started: no WebGL 2$/);
       const text = await page.locator('#ended-text').textContent();
-      expect(await page.locator('#ended').isVisible() && /WebGL 2/.test(text), 'the page says ' + JSON.stringify(text));
-    }, { extra: ['--disable-webgl2'] });
+      expect(await page.locator('#ended').isVisible() && /no WebGL 2/.test(text), 'the page says ' + JSON.stringify(text));
+      expect(!page.lines.includes('ball: '), 'a walk started without WebGL 2');
+      expect(page.errors.length === 0, 'the page raised ' + JSON.stringify(page.errors));
+    }, { webgl2: false });
   },
 
   // An image the site lacks, or one that does not decode: "Failed to load texture", that texture black, and
@@ -766,8 +717,7 @@ const cases = {
       expect(await focused() === 'again', 'the end gives the focus to ' + JSON.stringify(await focused()));
       await page.keyboard.press('Shift+Tab');
       expect(await focused() === 'Download the trace', 'Shift+Tab from "Walk again" reaches ' + await focused());
-      const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
-      expect(kRecordForm.test(readFileSync(await download.path(), 'latin1')), 'Enter did not download the trace');
+      expect(kRecordForm.test(await page.download(() => page.keyboard.press('Enter'))), 'Enter did not download the trace');
       await page.keyboard.press('Tab');
       expect(await focused() === 'again', 'Tab did not come back to "Walk again"');
       const from = page.lines.length;
@@ -887,33 +837,40 @@ const cases = {
     }
   },
 
-  // Real input (xdotool into a visible browser on a private Xvfb), where automation fakes it. The pointer:
-  // moving it over the canvas before the first click turns nothing; clicked, the walk takes it and 200
-  // pixels turn 20 degrees after the first motion; ESC (the browser's own first ESC) frees it, and the
-  // motion after turns nothing and snaps nothing back.
+  // Real input (xdotool into the engine's window on its private Xvfb), where automation fakes it. The
+  // pointer: moving it over the canvas before the first click turns nothing; clicked, the walk takes it and
+  // 200 pixels turn 20 degrees after the first motion; ESC (the browser's own first ESC, which frees the
+  // pointer in Chromium and Firefox) frees it, and the motion after turns nothing and snaps nothing back.
   async RealPointerTurnsOnlyWhenTaken() {
-    await realSession(async (page, browser, input) => {
+    await session(async (page) => {
       await waitRecords(page, 2);
-      const [sx, sy] = await pointAtCanvas(page, input, 100, 300);
-      for (let i = 1; i <= 30; ++i) {
-        input.xdotool('mousemove', sx + 20 * i, sy);
+      const box = await page.locator('#canvas').boundingBox();
+      const x = box.x + 100, y = box.y + 300;
+      for (let i = 0; i <= 30; ++i) {
+        await page.real.move(x + 20 * i, y);
         await waitRecords(page, 1);
       }
       const hovered = await walkHeading(page);
       expect(Math.abs(hovered + 90) < 0.01, 'before the click, the hover turned the walk to ' + hovered + ' degrees');
-      input.xdotool('click', 1);
+      await page.real.click();
       await page.waitForFunction(() => document.pointerLockElement === document.getElementById('canvas'));
       for (let i = 0; i <= 10; ++i) {
-        input.xdotool('mousemove_relative', '--', 20, 0);  // the first only primes
+        await page.real.move(x + 600 + 20 * (i + 1), y);  // the first only primes
         await waitRecords(page, 1);
       }
       const turned = await walkHeading(page);
       expect(Math.abs(turned + 70) < 0.01, '200 pixels of locked motion turned the walk to ' + turned + ' degrees');
-      input.xdotool('key', 'Escape');
+      if (engine === 'webkit') {
+        // WebKit hands the page the ESC that frees the pointer too, and the walk ends on it, as on the desktop
+        // (EscEndsTheWalk): the pointer is freed as the browser frees it otherwise (a tab left, say).
+        await page.evaluate(() => document.exitPointerLock());
+      } else {
+        await page.real.key('Escape');
+      }
       await page.waitForFunction(() => document.pointerLockElement === null);
       expect(!page.lines.some((l) => /^mazewalk: exit status/.test(l)), 'the first ESC ended the walk with the pointer held');
       for (let i = 0; i <= 15; ++i) {
-        input.xdotool('mousemove', sx + 1 + 20 * i, sy + 40);
+        await page.real.move(x + 1 + 20 * i, y + 40);
         await waitRecords(page, 1);
       }
       const freed = await walkHeading(page);
@@ -922,39 +879,19 @@ const cases = {
     });
   },
 
-  // Ten real notches of the wheel (X's buttons 4 and 5, as a mouse's wheel gives them) zoom ten degrees in and
-  // ten out, whatever distance the engine gives a notch.
-  async RealWheelNotchesZoomOneDegreeEach() {
-    await realSession(async (page, browser, input) => {
-      await waitRecords(page, 10);
-      await pointAtCanvas(page, input, 400, 300);
-      const start = await canvasShot(page, 'real-fov90');
-      for (const [button, expected] of [[4, 80], [5, 90]]) {
-        for (let i = 0; i < 10; ++i) {
-          input.xdotool('click', button);
-          await waitRecords(page, 1);
-        }
-        await waitRecords(page, 2);
-        const fov = await fittedFov(browser, start, await canvasShot(page, 'real-wheel-' + button));
-        console.log('ten real notches (button ' + button + '): ' + fov.toFixed(3) + ' degrees');
-        expect(Math.abs(fov - expected) < 0.25, 'ten notches (button ' + button + ') gave ' + fov + ' degrees, not ' + expected);
-      }
-    });
-  },
-
-  // A French AZERTY layout (setxkbmap fr on the display): Z and Q, at W's and A's places, walk forward and
-  // left; W and A, elsewhere on that keyboard, do nothing.
+  // A French AZERTY layout (setxkbmap fr on the engine's display), keys from xdotool: Z and Q, at W's and A's
+  // places, walk forward and left, S and D back and right; W and A, elsewhere on that keyboard, do nothing.
   async AFrenchLayoutWalksWithZQSD() {
-    await realSession(async (page, browser, input) => {
+    await session(async (page) => {
       await waitRecords(page, 2);
-      await pointAtCanvas(page, input, 400, 300);  // the keys go to the window under the pointer
-      input.setLayout('fr');
+      await pointAtCanvas(page, 400, 300);  // the keys go to the window under the pointer
+      await page.real.setLayout('fr');
       for (const [letter, expected] of [['z', [0, -1]], ['q', [-1, 0]], ['w', [0, 0]], ['a', [0, 0]],
                                         ['s', [0, 1]], ['d', [1, 0]]]) {
         const before = await waitRecords(page, 2);
-        input.xdotool('keydown', letter);
+        await page.real.keyDown(letter);
         await waitRecords(page, 10);
-        input.xdotool('keyup', letter);
+        await page.real.keyUp(letter);
         const recs = await waitRecords(page, 2);
         const a = before[before.length - 1].camera, b = recs[recs.length - 1].camera;
         const went = [Math.sign(Math.round((b[0] - a[0]) * 1000)), Math.sign(Math.round((b[2] - a[2]) * 1000))];
@@ -1015,17 +952,49 @@ async function fittedFov(browser, startFile, zoomedFile) {
   return 2 * Math.atan(1 / s) * 180 / Math.PI;
 }
 
+// What each case needs of the input (harness.mjs's kDriverGives): where the engine's driver gives it, it
+// drives the page; otherwise the case's input is real, into the engine's window on its private display.
+const kNeeds = {
+  LoadsAndTraces: ['click'],
+  StartViewMatchesTheReference: [],
+  HeldWWalksFiveUnitsASecond: ['keys'],
+  ClickThenMouseTurnsTheWalk: ['freeMotion', 'click', 'lockedMotion', 'keys'],
+  TheWheelZoomsOneDegreeANotch: ['freeMotion', 'wheelNotch'],
+  SpaceJumps: ['keys'],
+  HDrawsWireFrameAndFFills: ['keys'],
+  TheFaceWallsShowTheFace: ['freeMotion', 'click', 'lockedMotion', 'keys'],
+  EscEndsTheWalk: ['click', 'keys'],
+  NoWebGL2GetsTheMessage: [],
+  AMissingOrBrokenImageIsReported: ['freeMotion', 'click', 'lockedMotion'],
+  PastTheBoundNothingMoreIsKept: ['click'],
+  TheSiteCarriesItsLicences: [],
+  OnlyTheWalksPointerTurnsTheView: ['freeMotion', 'click', 'lockedMotion', 'keys'],
+  KeysAreReadByPosition: ['exactKeys'],
+  ASmoothScrollZoomsInProportion: [],
+  AWalkAndANewOneByKeyboardRaiseNoError: ['click', 'keys'],
+  EveryTextIsReadable: ['keys'],
+  TheContentSecurityPolicyHolds: [],
+  ATouchDeviceIsToldWhatTheWalkNeeds: ['touch'],
+  TheServerServesOnlyTheSite: [],  // no browser: the server alone, run once (Web.TheServerServesOnlyTheSite)
+  RealPointerTurnsOnlyWhenTaken: ['real', 'keys'],
+  AFrenchLayoutWalksWithZQSD: ['real', 'keys'],
+};
+
 const name = process.argv[2];
-if (!(name in cases)) {
-  console.error('usage: node web_test.mjs CASE (' + Object.keys(cases).join(', ') + ')');
+if (!(name in cases) || !['chromium', 'firefox', 'webkit'].includes(engine)) {
+  console.error('usage: node web_test.mjs CASE [chromium|firefox|webkit] (cases: ' + Object.keys(cases).join(', ') + ')');
+  process.exit(2);
+}
+if (!kNeeds[name]) {
+  console.error('Web.' + name + ': the case does not say what input it needs (kNeeds)');
   process.exit(2);
 }
 try {
   await cases[name]();
-  console.log('Web.' + name + ': passed on ' + rasterizer);
+  console.log('Web.' + name + ': passed in ' + engine + ' on ' + rasterizer);
   rmSync(work, { recursive: true, force: true });
 } catch (error) {
-  console.error('Web.' + name + ' failed on ' + rasterizer + ': ' + (error instanceof Failure ? error.message : error.stack));
+  console.error('Web.' + name + ' failed in ' + engine + ' on ' + rasterizer + ': ' + (error instanceof Failure ? error.message : error.stack));
   console.error('pictures and files kept in ' + work);
   process.exit(1);
 }
