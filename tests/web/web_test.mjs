@@ -372,7 +372,10 @@ const cases = {
   // walk; not by the walk itself, so that a changed walking speed fails the walk's test, not this one). A key
   // is polled, not counted: SPACE down for a frame is seen by up to three, each starting the jump again at
   // JumpSpeed (8 units a second). So the peak is kJumpSpeed^2 / (2 |kJumpGravity|) = 1.6 units, less a
-  // frame's step and more by up to two frames' rise; the fall from it is a parabola of kJumpGravity (-20),
+  // frame's step and more by up to two frames' rise (in Chromium, whose driver sends the key up in the frame
+  // it is asked for; Firefox's and WebKit's drivers may send it frames late on a loaded machine, so there
+  // the rise while SPACE was down by the page's clock is allowed); the fall from it is a parabola of
+  // kJumpGravity (-20),
   // which a least-squares fit of the falling records' heights over their times gives back.
   async SpaceJumps() {
     await session(async (page) => {
@@ -394,6 +397,10 @@ const cases = {
       }
       const peak = flight[top].camera[1];
       const peakHeight = kJumpSpeed * kJumpSpeed / (2 * -kJumpGravity);
+      // How long SPACE was down, by the page's clock: every frame that sees it down starts the jump again.
+      const [pressed, released] = await page.evaluate(() => window.mazewalkSpace);
+      const held = (released - pressed) / 1000;
+      const rise = engine === 'chromium' ? 2 * kJumpSpeed * step : kJumpSpeed * (held + step);
       // y = a + b t + c t^2 over the records from the top to the last one in the air (the landing is clamped
       // to the ground): the gravity is 2c.
       const falling = flight.slice(top, down).map((r) => [r.at - flight[top].at, r.camera[1]]);
@@ -414,13 +421,16 @@ const cases = {
       const gravity = 2 * m[2][3] / m[2][2];
       console.log('the jump: peaked at ' + peak + ', fell under ' + gravity + ' units/s^2 (frames up to ' + step +
                   ' s)');
-      expect(peak > peakHeight - kJumpSpeed * step && peak < peakHeight + 2 * kJumpSpeed * step,
+      expect(peak > peakHeight - kJumpSpeed * step && peak < peakHeight + rise,
              'the jump peaked at ' + peak + ', not about ' + peakHeight + ' (jump speed ' + kJumpSpeed + ', gravity ' +
-             kJumpGravity + ')');
+             kJumpGravity + '; SPACE down ' + held + ' s)');
       // A stamp may come some milliseconds late: 10% (-18 to -22) holds on a loaded machine.
       expect(Math.abs(gravity - kJumpGravity) < 0.1 * -kJumpGravity,
              'the fall from ' + peak + ' was under ' + gravity + ' units/s^2, not ' + kJumpGravity + ' (gravity)');
     }, { init: `window.mazewalkStamped = [];
+                window.mazewalkSpace = [0, 0];
+                addEventListener('keydown', (e) => { if (e.code === 'Space' && !e.repeat) window.mazewalkSpace[0] = performance.now(); }, true);
+                addEventListener('keyup', (e) => { if (e.code === 'Space') window.mazewalkSpace[1] = performance.now(); }, true);
                 { const log = console.log;
                   console.log = (...a) => { window.mazewalkStamped.push([String(a[0]), performance.now()]); log(...a); }; }` });
   },
