@@ -295,7 +295,9 @@ const cases = {
   async HeldWWalksFiveUnitsASecond() {
     await session(async (page) => {
       await waitRecords(page, 2);
-      await holdKey(page, 'w', 30);
+      // 90 frames (some 1.5 s): a record's stamp may come some milliseconds after its frame's own time on a
+      // loaded machine, which over half a second alone would be more than the 1% asked.
+      await holdKey(page, 'w', 90);
       const stamped = await page.evaluate(() => window.mazewalkStamped);
       const lines = stamped.map(([text]) => text);
       const recs = records(lines).map((r) => ({ ...r, at: stamped[r.at][1] / 1000 }));
@@ -306,7 +308,8 @@ const cases = {
       const a = moving[0], b = moving[moving.length - 1];
       const speed = -(b.camera[2] - a.camera[2]) / (b.at - a.at);
       console.log('walked at ' + speed + ' units a second over ' + (moving.length - 1) + ' frames');
-      expect(Math.abs(speed - kWalkSpeed) < 0.05, 'walked at ' + speed + ' units a second');
+      expect(Math.abs(speed - kWalkSpeed) < 0.05,
+             'walked at ' + speed + ' units a second, not ' + kWalkSpeed + ' (MovementSpeed, src/camera/camera.cpp)');
     }, { init: `window.mazewalkStamped = [];
                 { const log = console.log;
                   console.log = (...a) => { window.mazewalkStamped.push([String(a[0]), performance.now()]); log(...a); }; }` });
