@@ -1,0 +1,34 @@
+#pragma once
+
+// A maze as a value: the grid the drawing and the walk both read. Cell (i, j) is centred at world x = i,
+// z = j and spans i +- 0.5, j +- 0.5; i counts the rows (a maze file's lines), j the columns (a line's
+// characters). Codes as the built-in map's: 0 open, 1 a crate wall, 2 a face wall.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct MazeCell {
+    int i = 0;  // row: world x
+    int j = 0;  // column: world z
+    bool operator==(const MazeCell& other) const { return i == other.i && j == other.j; }
+    bool operator!=(const MazeCell& other) const { return !(*this == other); }
+};
+
+struct Maze {
+    int rows = 0;                     // cells along x
+    int columns = 0;                  // cells along z
+    std::vector<std::uint8_t> cells;  // rows * columns codes, row by row: cells[i * columns + j]
+    MazeCell start;                   // an open cell: the eye starts at its centre, the ball falls over it
+    std::optional<MazeCell> exit;     // an open cell, where the maze has a way out
+
+    bool inside(int i, int j) const { return i >= 0 && i < rows && j >= 0 && j < columns; }
+    // The code at (i, j); only for cells inside.
+    int at(int i, int j) const { return cells[static_cast<std::size_t>(i) * static_cast<std::size_t>(columns) +
+                                              static_cast<std::size_t>(j)]; }
+    // Inside the grid and holding 0: outside counts as wall, as the built-in map's walls face only inward.
+    bool isOpen(int i, int j) const { return inside(i, j) && at(i, j) == 0; }
+};
+
+// The built-in 20 x 20 map (worldMap) as a maze: start (1, 1), no exit.
+Maze builtInMaze();
