@@ -203,6 +203,7 @@ TEST(Play, ReachingTheExitSaysSoOnceAndTheWalkGoesOn) {
     PlaySession s({"--maze", maze, "--solid"});
     ASSERT_TRUE(s.up());
     ProgramRun& run = *s.run;
+    const std::string window = run.waitForWindow();  // found by its title, which changes at the exit
     EXPECT_EQ(run.lastFrame().camera.z, 4.0) << "the start, S at column 4";
     const auto said = [&] { return s.standardError().find("exit reached") != std::string::npos; };
     // W until the eye is deep in the exit's cell (z < 1.5 enters it) and against its far wall.
@@ -218,8 +219,8 @@ TEST(Play, ReachingTheExitSaysSoOnceAndTheWalkGoesOn) {
     EXPECT_EQ(err.substr(err.size() - 3), " s\n") << err;
     const double seconds = std::stod(err.substr(head.size()));
     EXPECT_GT(seconds, 0.4) << "3 units at 5 a second, at least";
-    const CommandResult name = runCommand({"xdotool", "getwindowname", run.waitForWindow()}, s.server.display());
-    EXPECT_EQ(name.output, "testing open gl \xe2\x80\x94 " + err.substr(std::string("mazewalk: ").size()));
+    const CommandResult name = runCommand({"xdotool", "getwindowname", window}, s.server.display());
+    EXPECT_EQ(name.output, "testing open gl: " + err.substr(std::string("mazewalk: ").size()));
     // The walk goes on: back out and in again, and nothing more is said.
     run.holdKeyUntil("s", [](const std::vector<TraceFrame>& frames) { return frames.back().camera.z > 2.5; });
     run.holdKeyUntil("w", [](const std::vector<TraceFrame>& frames) { return frames.back().camera.z < 1.0; });
