@@ -23,7 +23,7 @@ namespace {
 
 // 40 x 37 cells, so chunks of 16 leave part-chunks on both sides: rooms in a lattice of walls with doors
 // spread irregularly, so that some lines of sight run far through a row of doors and most stop at a wall;
-// some walls are the face; open cells on the grid's edge.
+// some walls are the face; open cells on the grid's edge; a thick wall.
 Maze latticeMaze() {
     Maze m;
     m.rows = 40;
@@ -37,6 +37,9 @@ Maze latticeMaze() {
             m.cells.push_back(static_cast<std::uint8_t>(code));
         }
     }
+    // A wall two cells thick across the chunks' boundary at i = 16, open cells before and after it.
+    m.cells[static_cast<std::size_t>(15 * m.columns + 8)] = 1;
+    m.cells[static_cast<std::size_t>(16 * m.columns + 8)] = 1;
     m.start = {1, 1};
     return m;
 }
@@ -227,6 +230,7 @@ TEST(VisibleChunks, EveryChunkThatShowsAFaceIsKept) {
         {{26.0f, 0.4f, 7.0f}, 315.0f, 80.0f, 90.0f, true},  // nearly straight up
         {{37.0f, 0.0f, 2.0f}, 180.0f, 0.0f, 1.0f, true},
         {{3.45f, 0.0f, 3.0f}, 0.0f, 0.0f, 90.0f, false},     // 0.05 before a wall: the near plane cuts it away
+        {{14.45f, 0.0f, 8.0f}, 0.0f, 0.0f, 90.0f, false},    // and shows the thick wall's far face, a chunk on
         {{4.0f, 0.0f, 5.0f}, 30.0f, 0.0f, 90.0f, false},     // inside a wall
         {{20.0f, 4.0f, 18.0f}, 10.0f, -50.0f, 90.0f, false}, // above the walls
         {{-8.0f, 0.0f, 14.0f}, 10.0f, 0.0f, 90.0f, false},   // outside the grid
