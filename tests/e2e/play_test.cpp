@@ -1,6 +1,7 @@
 // The play options on the built program: misuse and bad mazes end before any window, solid walls stop and
 // slide the eye, a file maze and a random one start where they say, the exit is said once, M toggles the map.
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -148,6 +149,17 @@ TEST(Play, SolidWallsStopTheEyeAtTheFootprintAndItSlides) {
     EXPECT_NEAR(run.lastFrame().camera.z, 0.7, 1e-4);
     EXPECT_NEAR(run.lastFrame().camera.x, 5.3, 1e-4);
     EXPECT_EQ(run.lastFrame().camera.y, 0.0);
+    // SPACE held: the eye rises to the ceiling's stop (kMaxEyeHeight, 0.35) and no higher, then lands.
+    const std::size_t from = run.framesTraced();
+    run.holdKeyForFrames("space", 30);
+    run.waitForTrace([from](const std::vector<TraceFrame>& frames) {
+        return frames.size() > from + 30 && frames.back().camera.y == 0.0;
+    });
+    double peak = 0.0;
+    const std::vector<TraceFrame>& frames = run.frames();
+    for (std::size_t k = from; k < frames.size(); ++k) peak = std::max(peak, frames[k].camera.y);
+    EXPECT_GT(peak, 0.3) << "the jump reached the ceiling";
+    EXPECT_LE(peak, 0.35 + 1e-6) << "and stopped there";
     EXPECT_EQ(run.quit(), 0);
 }
 
@@ -206,6 +218,7 @@ TEST(Play, ReachingTheExitSaysSoOnceAndTheWalkGoesOn) {
     ProgramRun& run = *s.run;
     const std::string window = run.waitForWindow();  // found by its title, which changes at the exit
     EXPECT_EQ(run.lastFrame().camera.z, 4.0) << "the start, S at column 4";
+    EXPECT_EQ(run.lastFrame().ball.z, 4.0) << "the ball falls over the start";
     {
         // Three cells down the corridor, the exit's standing face fills the middle of the view: yellow, where
         // the corridor's end wall would be the crate's brown.
