@@ -185,6 +185,28 @@ TEST(Play, TheBuiltInMazeFromItsFileGivesTheStartView) {
     EXPECT_EQ(s.standardError(), "");
 }
 
+// The example mazes start at their S (found here in the file's own text: line i, character j) and draw
+// walls all round, with nothing said. (Both S sit at (1, 1), the plain walk's start too: that the camera is
+// put at a file's S at all is shown by the corridor's, at column 4, in the exit's test.)
+TEST(Play, TheExampleMazesStartAtTheirS) {
+    for (const char* name : {"mazes/small.txt", "mazes/large.txt"}) {
+        const std::string text = readFile(kSource + "/" + name);
+        const std::size_t s = text.find('S');
+        ASSERT_NE(s, std::string::npos) << name;
+        const double i = static_cast<double>(std::count(text.begin(), text.begin() + static_cast<long>(s), '\n'));
+        const double j = static_cast<double>(s - (text.rfind('\n', s) == std::string::npos ? 0 : text.rfind('\n', s) + 1));
+        PlaySession session({"--maze", kSource + "/" + name});
+        ASSERT_TRUE(session.up()) << name;
+        const TraceFrame f = session.run->lastFrame();
+        EXPECT_EQ(f.camera.x, i) << name;
+        EXPECT_EQ(f.camera.z, j) << name;
+        EXPECT_EQ(f.camera.y, 0.0) << name;
+        EXPECT_LT(clearColourShare(loadPicture(session.run->screenshot("example"))), 0.01) << name;
+        EXPECT_EQ(session.run->quit(), 0) << name;
+        EXPECT_EQ(session.standardError(), "") << name;
+    }
+}
+
 TEST(Play, ARandomMazeStartsAtItsStartAndSaysItsSeed) {
     {
         PlaySession s({"--random", "--size", "15x9"});
