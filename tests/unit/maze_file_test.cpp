@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,27 @@ TEST(MazeFile, GoodFilesInEachForm) {
     }
     EXPECT_EQ(largest.size() + 3, static_cast<std::size_t>(kMaxMazeFileBytes))
         << "the largest file with a byte-order mark is what the size limit allows";
+}
+
+// The fuzzer's seeds (hostile files, and any crash once mended) parse without harm, each to a maze in range or
+// one line of message.
+TEST(MazeFile, FuzzSeedsParseSafely) {
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(MAZEWALK_MAZE_SEEDS)) {
+        ++seeds;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        const std::optional<Maze> maze = parseMaze(bytes, "seed.txt", error);
+        if (maze) {
+            EXPECT_EQ(maze->cells.size(), static_cast<std::size_t>(maze->rows) * maze->columns) << entry.path();
+            EXPECT_TRUE(maze->isOpen(maze->start.i, maze->start.j)) << entry.path();
+        } else {
+            EXPECT_FALSE(error.empty()) << entry.path();
+            EXPECT_EQ(error.find('\n'), std::string::npos) << entry.path();
+        }
+    }
+    EXPECT_GT(seeds, 0) << "no seed in " << MAZEWALK_MAZE_SEEDS << ": the replay would check nothing";
 }
 
 // Files: what the path names, said apart; a file too large refused by its size; a good one read.
