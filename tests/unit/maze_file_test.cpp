@@ -159,8 +159,8 @@ TEST(MazeFile, FuzzSeedsParseSafely) {
 class MazeLoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("mazewalk-maze-load-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder_ = std::filesystem::temp_directory_path() / ("mazewalk-maze-load-" + test);
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
