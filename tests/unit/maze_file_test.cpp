@@ -1,6 +1,8 @@
 // The maze file's parser: every bad file one line naming the file, its line and column, and what is wrong;
 // the good ones in each form an editor may save them.
+#include <chrono>
 #include <cstdio>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -159,8 +161,11 @@ TEST(MazeFile, FuzzSeedsParseSafely) {
 class MazeLoad : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Named apart from every other run's: several checkouts may run this test at once.
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        folder_ = std::filesystem::temp_directory_path() / ("mazewalk-maze-load-" + test);
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        const std::string unique = std::to_string(now) + "-" + std::to_string(std::random_device{}());
+        folder_ = std::filesystem::temp_directory_path() / ("mazewalk-maze-load-" + test + "-" + unique);
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
