@@ -172,9 +172,10 @@ TEST(MazeView, AFileMazesStartViewIsTheRayCastOfItsGrid) {
     expectViewMatches(*maze, start, kAllSorts, true);
 }
 
-// seed 7, 9 x 9: from the start (1, 1) a crate wall ahead at z = 0.5, and along +x a corridor to the face wall
-// (6, 1), with the face wall (4, 2) on its right. Turned right by the mouse (900 pixels at 0.1 degree each),
-// then walked one cell along it with W, which also gives the heading exactly.
+// seed 7, 9 x 9: from the start (1, 1) a crate wall ahead at z = 0.5, and along +x a corridor of crate walls
+// to the face wall (6, 1), with an opening on its right at (5, 2). Turned right by the mouse (900 pixels at
+// 0.1 degree each), then walked along it with W: the walk's direction in the trace is the heading, exactly,
+// whether or not the priming motion turned the view too (here it does, by its 0.5 degree).
 TEST(MazeView, ARandomMazesViewsAreTheRayCastOfItsGrid) {
     SCOPED_TRACE("the mouse's sensitivity: MouseSensitivity, 0.1 degree a pixel (src/camera/camera.cpp)");
     const Maze maze = generateMaze(9, 9, 7);
@@ -191,8 +192,9 @@ TEST(MazeView, ARandomMazesViewsAreTheRayCastOfItsGrid) {
     ASSERT_NEAR(heading, 0.0, 1.0) << "turned from -z to +x";
     const View turned = play.view("random_turned", heading);
     EXPECT_EQ(play.run->quit(), 0);
+    // A slow frame walks far (no frame's step is bounded): anywhere along the corridor (2..5, 1) will do.
     ASSERT_GT(turned.eye.x, 1.9);
-    ASSERT_LT(turned.eye.x, 3.0) << "in the corridor's second cell";
+    ASSERT_LT(turned.eye.x, 5.0) << "still in the corridor";
     // Close to the crate wall ahead, floor and ceiling show only in slivers by the walls' edges.
     expectViewMatches(maze, start, {Sort::WallAcrossZ, Sort::WallAcrossX}, false);
     expectViewMatches(maze, turned, kAllSorts, true);
