@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -60,10 +59,10 @@ const char* nameOf(QuadKind k) {
 struct Tally {
     int checked = 0;
     int wrong = 0;
-    std::string firstWrong;          // the first few, each on a line
+    std::string firstWrong;               // the first few, each on a line
     std::set<std::pair<int, int>> quads;  // (cell index, kind) of every quad checked
-    std::map<Sort, int> bySort;
-    int faceWalls = 0;  // pixels of code-2 walls
+    int bySort[4] = {};                   // pixels checked, by Sort
+    int faceWalls = 0;                    // pixels of code-2 walls
 };
 
 // Every 16th pixel each way (1,850 of them), where the ray-cast can say what it shows: the colour there
@@ -80,14 +79,16 @@ Tally checkView(const Maze& maze, const View& view) {
             if (want == Shown::Unsafe) continue;
             ++tally.checked;
             tally.quads.insert({hit->cell.i * maze.columns + hit->cell.j, static_cast<int>(hit->kind)});
-            ++tally.bySort[sortOf(hit->kind)];
+            ++tally.bySort[static_cast<int>(sortOf(hit->kind))];
             tally.faceWalls += hit->code >= 2;
+            const int* rgb = colours[static_cast<int>(want)];
             bool right = true;
-            for (int c = 0; c < 3; ++c) right = right && std::abs(view.shot.at(px, py, c) - colours[static_cast<int>(want)][c]) <= 40;
+            for (int c = 0; c < 3; ++c) right = right && std::abs(view.shot.at(px, py, c) - rgb[c]) <= 40;
             if (right) continue;
             if (++tally.wrong <= 12) {
                 char line[256];
-                std::snprintf(line, sizeof line, "  pixel (%d, %d): %s of (%d, %d) at u %.3f v %.3f, %.2f away: want %s, got %d %d %d\n",
+                std::snprintf(line, sizeof line,
+                              "  pixel (%d, %d): %s of (%d, %d) at u %.3f v %.3f, %.2f away: want %s, got %d %d %d\n",
                               px, py, nameOf(hit->kind), hit->cell.i, hit->cell.j, hit->u, hit->v, hit->distance,
                               nameOf(want), view.shot.at(px, py, 0), view.shot.at(px, py, 1), view.shot.at(px, py, 2));
                 tally.firstWrong += line;
@@ -112,15 +113,14 @@ void expectViewMatches(const Maze& maze, const View& view, const std::vector<Sor
     EXPECT_GE(t.quads.size(), 2u);
     static const char* sortNames[] = {"walls across z", "walls across x", "floors", "ceilings"};
     for (Sort s : sorts)
-        EXPECT_GE(t.bySort.count(s) ? t.bySort.at(s) : 0, 10) << sortNames[static_cast<int>(s)] << " checked";
+        EXPECT_GE(t.bySort[static_cast<int>(s)], 10) << sortNames[static_cast<int>(s)] << " checked";
     if (faceWalls) {
         EXPECT_GE(t.faceWalls, 10) << "face-wall pixels checked";
     }
-    std::printf("%s: %d pixels of %zu quads checked (walls across z %d, across x %d, floors %d, ceilings %d; face walls %d)\n",
-                view.name.c_str(), t.checked, t.quads.size(), t.bySort.count(Sort::WallAcrossZ) ? t.bySort.at(Sort::WallAcrossZ) : 0,
-                t.bySort.count(Sort::WallAcrossX) ? t.bySort.at(Sort::WallAcrossX) : 0,
-                t.bySort.count(Sort::Floor) ? t.bySort.at(Sort::Floor) : 0,
-                t.bySort.count(Sort::Ceiling) ? t.bySort.at(Sort::Ceiling) : 0, t.faceWalls);
+    std::printf("%s: %d pixels of %zu quads checked (walls across z %d, across x %d, floors %d, ceilings %d; "
+                "face walls %d)\n",
+                view.name.c_str(), t.checked, t.quads.size(), t.bySort[0], t.bySort[1], t.bySort[2], t.bySort[3],
+                t.faceWalls);
 }
 
 const std::vector<Sort> kAllSorts = {Sort::WallAcrossZ, Sort::WallAcrossX, Sort::Floor, Sort::Ceiling};
@@ -157,7 +157,7 @@ const char kCorridorMaze[] =
     "1111111\n";
 
 TEST(MazeView, AFileMazesStartViewIsTheRayCastOfItsGrid) {
-    SCOPED_TRACE("the start view: Fov 90 (src/camera/camera.cpp), yaw -90 from the start cell's centre (src/shell/play.cpp)");
+    SCOPED_TRACE("the start view: Fov 90 (src/camera/camera.cpp), yaw -90 from the start (src/shell/play.cpp)");
     std::string error;
     const std::optional<Maze> maze = parseMaze(kCorridorMaze, "corridor.txt", error);
     ASSERT_TRUE(maze) << error;
