@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "files.h"
+#include "other_formats.h"
 #include "program_run.h"
 #include "xserver.h"
 
@@ -63,6 +64,11 @@ std::vector<BadFile> badFiles() {
     const std::string crate = readFile(assetPath("container.jpg"));
     const std::vector<std::string> texture = {"TEXTURE"};
     const std::vector<std::string> unread = {"READ", "COMPILE VERTEX", "COMPILE FRAGMENT", "LINK PROGRAM"};
+    const std::vector<OtherFormat> others = otherFormats();
+    const auto other = [&](const std::string& name) {
+        return std::find_if(others.begin(), others.end(), [&](const OtherFormat& f) { return f.name == name; })
+            ->bytes;
+    };
     return {
         {"MissingCrate", "container.jpg", Put::Missing, "", texture},
         {"EmptyFace", "awesomeface.png", Put::Bytes, "", texture},
@@ -88,6 +94,14 @@ std::vector<BadFile> badFiles() {
         {"DirectoryForFragmentShader", "fragmentshader.glsl", Put::Directory, "", unread},
         {"DevZeroForVertexShader", "vertexshader.vs", Put::LinkToDevZero, "", unread},
         {"BombFace", "awesomeface.png", Put::Bytes, encodeBombPng(16000), texture},
+        // A picture the decoder library could read, in a format the program does not: refused before it is
+        // decoded, as an unreadable one is, whichever of the two names it has.
+        {"PpmCrate", "container.jpg", Put::Bytes, other("Ppm"), texture},
+        {"TgaFace", "awesomeface.png", Put::Bytes, other("Tga"), texture},
+        {"PsdCrate", "container.jpg", Put::Bytes, other("Psd"), texture},
+        {"GifFace", "awesomeface.png", Put::Bytes, other("Gif"), texture},
+        {"HdrCrate", "container.jpg", Put::Bytes, other("Hdr"), texture},
+        {"BmpFace", "awesomeface.png", Put::Bytes, other("Bmp"), texture},
         {"MissingVertexShader", "vertexshader.vs", Put::Missing, "", unread},
         // The source ends at the NUL: only the version line is left, which is no shader.
         {"FragmentShaderWithNul", "fragmentshader.glsl", Put::Bytes, withNul(fragment),
