@@ -269,10 +269,10 @@ long residentKilobytes(pid_t pid) {
 }
 
 // Minutes of use: walking, turning, jumping, zooming, wire-frame on and off. Resident memory settles while
-// the views are still new and does not grow after. The settling follows the walk, not the clock: each round
-// tilts the view up by 4 degrees net every three rounds, so it reaches the 89-degree stop by round 67, and the
-// driver's memory grew up to about round 100 at every load tried (1 to 15 cores, busy or not; 3 MB more at
-// most), however many seconds that took. So the first kWarmUpRounds rounds are left out, and of the rounds
+// the views are still new and does not grow after. The settling follows the walk, not the clock: the rounds
+// tilt the view up by 4 degrees net every three, so it reaches the 89-degree stop by round 67, and the
+// driver's memory grew up to about round 100 at every load tried (1 to 15 cores, busy or not; by under 4 MB),
+// however many seconds that took (a loaded machine's 20 s were 63 rounds, all of them settling). So the first kWarmUpRounds rounds are left out, and of the rounds
 // after, the median of the later half's samples stays within a few megabytes of the earlier half's (medians,
 // because the driver's passing buffers come and go: samples flip between two levels a megabyte apart).
 // MAZEWALK_SOAK_SECONDS sets the least length (CI runs it long); the run goes on until both halves hold
