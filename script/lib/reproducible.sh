@@ -9,7 +9,15 @@
 #                             writes what built ARTIFACT: the commit, SOURCE_DATE_EPOCH, the Debian release and
 #                             the installed version of each Debian PACKAGE (the toolchain and the libraries), and
 #                             any extra LINEs ("Field: value"); nothing of the machine, the folder or the hour, so
-#                             that two builds of one commit write the same record
+#                             that two builds of one commit write the same record. A package whose installed version
+#                             no Debian archive serves (one from another vendor's archive, or a local .deb) is
+#                             named as such, with the archive's Origin when apt knows it.
+#   package_origin PACKAGE VERSION
+#                             nothing when a Debian archive apt knows serves that version; else where it came
+#                             from: another Origin's archive, or none apt knows (a local .deb, a vendor's archive
+#                             since removed, or a Debian version the archive no longer has)
+#   file_package FILE         the Debian package that installed FILE (after symlinks), as "PACKAGE (= VERSION)",
+#                             or "not from a Debian package" (a tool built by hand, in /usr/local or a home)
 
 set_source_date_epoch() {
   if [[ -n "${SOURCE_DATE_EPOCH:-}" ]]; then
@@ -33,14 +41,65 @@ write_checksums() {
   mv "$dir/SHA256SUMS.new" "$dir/SHA256SUMS"
 }
 
+# The archives apt reads, each as apt-cache policy names it ("URL SUITE/COMPONENT ARCH Packages"), and the
+# Origin of its Release file (o=): read once, under C.UTF-8 (apt's output is translated).
+declare -A archive_origins=()
+read_archive_origins() {
+  local line archive=""
+  ((${#archive_origins[@]})) && return 0
+  archive_origins[none]=""
+  while IFS= read -r line; do
+    if [[ "$line" =~ ^\ *-?[0-9]+\ (.*)$ ]]; then
+      archive=${BASH_REMATCH[1]}
+    elif [[ -n "$archive" && "$line" =~ ^\ +release\ .*(^|,| )o=([^,]*) ]]; then
+      archive_origins[$archive]=${BASH_REMATCH[2]}
+    fi
+  done < <(LC_ALL=C.UTF-8 apt-cache policy 2>/dev/null)
+}
+
+package_origin() {
+  local package=$1 version=$2 line in_version=0 archive origins=()
+  read_archive_origins
+  while IFS= read -r line; do
+    # The version table: "     VERSION PRIORITY" (*** when installed), then one line per archive serving it.
+    if [[ "$line" =~ ^\ (\*\*\*|\ \ \ )\ ([^ ]+)\ -?[0-9]+$ ]]; then
+      [[ "${BASH_REMATCH[2]}" == "$version" ]] && in_version=1 || in_version=0
+    elif ((in_version)) && [[ "$line" =~ ^\ {8}-?[0-9]+\ (.*)$ ]]; then
+      archive=${BASH_REMATCH[1]}
+      [[ "$archive" == /var/lib/dpkg/status ]] && continue
+      [[ "${archive_origins[$archive]:-}" == Debian ]] && return 0
+      origins+=("${archive_origins[$archive]:-an archive with no Origin}")
+    fi
+  done < <(LC_ALL=C.UTF-8 apt-cache policy "$package" 2>/dev/null)
+  if ((${#origins[@]})); then
+    echo "not from Debian: from ${origins[0]}"
+  else
+    echo "no Debian archive apt knows serves this version"
+  fi
+}
+
+file_package() {
+  local file package version
+  file=$(readlink -f -- "$1")
+  # dpkg -S names the package (architecture-qualified for a Multi-Arch: same one) that owns the path.
+  package=$(LC_ALL=C.UTF-8 dpkg-query -S "$file" 2>/dev/null | sed -n '1s/: .*//p') || true
+  if [[ -z "$package" ]]; then
+    echo "not from a Debian package"
+    return 0
+  fi
+  version=$(dpkg-query -W -f='${Version}' "$package")
+  echo "${package%%:*} (= $version)"
+}
+
 write_build_record() {
-  local file=$1 artifact=$2 version state commit versions=()
+  local file=$1 artifact=$2 version origin state commit versions=()
   shift 2
   while (($#)) && [[ "$1" != -- ]]; do
     # The exact version installed; a package not installed fails the build rather than go unrecorded.
     version=$(dpkg-query -W -f='${Version}' "$1" 2>/dev/null || true)
     [[ -n "$version" ]] || { echo "write_build_record: $1 is not installed" >&2; return 1; }
-    versions+=(" $1 (= $version)")
+    origin=$(package_origin "$1" "$version")
+    versions+=(" $1 (= $version${origin:+; $origin})")
     shift
   done
   commit=$(git rev-parse HEAD 2>/dev/null || echo unknown)

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include <stb_image.h>
 
@@ -25,6 +26,19 @@ void convertInto(const unsigned char* src, int width, int height, int srcChannel
         d[2] = srcGray ? s[0] : s[2];
         if (dstChannels == 4) d[3] = srcAlpha ? s[srcChannels - 1] : 255;
     }
+}
+
+// The program reads JPEG and PNG only. Debian's libstb decodes every format stb knows (PPM, TGA, PSD, GIF,
+// HDR, BMP, PIC too), each one more parser a hostile asset folder could reach, so bytes go to it only when
+// they open as one of the two: a PNG's eight-byte signature, or a JPEG's start-of-image marker followed by
+// the next marker's 0xFF. Anything else is refused as an unreadable image is. The builds that compile stb
+// themselves also leave the other formats out (STBI_ONLY_JPEG, STBI_ONLY_PNG).
+constexpr std::size_t kSignatureBytes = 8;
+bool isJpegOrPng(const unsigned char* bytes, std::size_t size) {
+    static const unsigned char png[kSignatureBytes] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static const unsigned char jpeg[3] = {0xff, 0xd8, 0xff};
+    return (size >= sizeof png && std::memcmp(bytes, png, sizeof png) == 0) ||
+           (size >= sizeof jpeg && std::memcmp(bytes, jpeg, sizeof jpeg) == 0);
 }
 
 // The one decode behind both sources: readInfo and load are the decoder's header read and full decode of
@@ -62,6 +76,9 @@ std::optional<DecodedImage> decodeImageFile(const char* path, int channels, cons
     // A regular file only: a FIFO or a device is refused without waiting on it, as a missing file is.
     const std::unique_ptr<std::FILE, Close> file(openRegularFile(path));
     if (!file) return std::nullopt;
+    unsigned char signature[kSignatureBytes];
+    const std::size_t got = std::fread(signature, 1, sizeof signature, file.get());
+    if (!isJpegOrPng(signature, got) || std::fseek(file.get(), 0, SEEK_SET) != 0) return std::nullopt;
     // The header read leaves the file where it found it, so the decode starts from the beginning again.
     return decode([&](int* w, int* h, int* c) { return stbi_info_from_file(file.get(), w, h, c) != 0; },
                   [&](int* w, int* h, int* c) { return stbi_load_from_file(file.get(), w, h, c, 0); }, channels,
@@ -70,7 +87,7 @@ std::optional<DecodedImage> decodeImageFile(const char* path, int channels, cons
 
 std::optional<DecodedImage> decodeImageBytes(const unsigned char* bytes, std::size_t size, int channels,
                                              const ImageLimits& limits) {
-    if (size > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+    if (size > static_cast<std::size_t>(INT_MAX) || !isJpegOrPng(bytes, size)) return std::nullopt;
     const int length = static_cast<int>(size);
     return decode([&](int* w, int* h, int* c) { return stbi_info_from_memory(bytes, length, w, h, c) != 0; },
                   [&](int* w, int* h, int* c) { return stbi_load_from_memory(bytes, length, w, h, c, 0); },

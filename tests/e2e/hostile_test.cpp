@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "files.h"
+#include "other_formats.h"
 #include "program_run.h"
 #include "xserver.h"
 
@@ -63,6 +64,11 @@ std::vector<BadFile> badFiles() {
     const std::string crate = readFile(assetPath("container.jpg"));
     const std::vector<std::string> texture = {"TEXTURE"};
     const std::vector<std::string> unread = {"READ", "COMPILE VERTEX", "COMPILE FRAGMENT", "LINK PROGRAM"};
+    const std::vector<OtherFormat> others = otherFormats();
+    const auto other = [&](const std::string& name) {
+        return std::find_if(others.begin(), others.end(), [&](const OtherFormat& f) { return f.name == name; })
+            ->bytes;
+    };
     return {
         {"MissingCrate", "container.jpg", Put::Missing, "", texture},
         {"EmptyFace", "awesomeface.png", Put::Bytes, "", texture},
@@ -88,6 +94,14 @@ std::vector<BadFile> badFiles() {
         {"DirectoryForFragmentShader", "fragmentshader.glsl", Put::Directory, "", unread},
         {"DevZeroForVertexShader", "vertexshader.vs", Put::LinkToDevZero, "", unread},
         {"BombFace", "awesomeface.png", Put::Bytes, encodeBombPng(16000), texture},
+        // A picture the decoder library could read, in a format the program does not: refused before it is
+        // decoded, as an unreadable one is, whichever of the two names it has.
+        {"PpmCrate", "container.jpg", Put::Bytes, other("Ppm"), texture},
+        {"TgaFace", "awesomeface.png", Put::Bytes, other("Tga"), texture},
+        {"PsdCrate", "container.jpg", Put::Bytes, other("Psd"), texture},
+        {"GifFace", "awesomeface.png", Put::Bytes, other("Gif"), texture},
+        {"HdrCrate", "container.jpg", Put::Bytes, other("Hdr"), texture},
+        {"BmpFace", "awesomeface.png", Put::Bytes, other("Bmp"), texture},
         {"MissingVertexShader", "vertexshader.vs", Put::Missing, "", unread},
         // The source ends at the NUL: only the version line is left, which is no shader.
         {"FragmentShaderWithNul", "fragmentshader.glsl", Put::Bytes, withNul(fragment),
@@ -254,13 +268,20 @@ long residentKilobytes(pid_t pid) {
     return -1;
 }
 
-// Minutes of use: walking, turning, jumping, zooming, wire-frame on and off. Resident memory settles in the
-// first third of the run and does not grow after: the median of the last third's samples stays within a
-// few megabytes of the middle third's (medians, because the driver's passing buffers come and go).
-// MAZEWALK_SOAK_SECONDS sets the length (CI runs it long).
+// Minutes of use: walking, turning, jumping, zooming, wire-frame on and off. Resident memory settles while
+// the views are still new and does not grow after. The settling follows the walk, not the clock: the rounds
+// tilt the view up by 4 degrees net every three, so it reaches the 89-degree stop by round 67, and the
+// driver's memory grew up to about round 100 at every load tried (1 to 15 cores, busy or not; by under 4 MB),
+// however many seconds that took (a loaded machine's 20 s were 63 rounds, all of them settling). So the first kWarmUpRounds rounds are left out, and of the rounds
+// after, the median of the later half's samples stays within a few megabytes of the earlier half's (medians,
+// because the driver's passing buffers come and go: samples flip between two levels a megabyte apart).
+// MAZEWALK_SOAK_SECONDS sets the least length (CI runs it long); the run goes on until both halves hold
+// kMeasuredRounds / 2 rounds. A round is 18 frames or more, so a leak of 64 KB a frame parts the two medians
+// by some 60 MB at least.
 TEST(Soak, MemoryStaysFlatUnderInput) {
     const char* setting = std::getenv("MAZEWALK_SOAK_SECONDS");
     const double seconds = setting ? std::atof(setting) : 20.0;
+    constexpr int kWarmUpRounds = 120, kMeasuredRounds = 120;
     Session s;
     ASSERT_FALSE(s.window().empty());
     ProgramRun& run = *s.run;
@@ -277,26 +298,28 @@ TEST(Soak, MemoryStaysFlatUnderInput) {
     };
     const auto start = std::chrono::steady_clock::now();
     const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    std::vector<long> middle, last;  // kB, sampled once a round
+    std::vector<long> measured;  // kB, sampled once a round after the warm-up
     int k = 0;
-    while (elapsed() < seconds) {
+    std::size_t warmFrames = 0;
+    while (k < kWarmUpRounds + kMeasuredRounds || elapsed() < seconds) {
         round(k++);
-        const double t = elapsed();
         const long rss = residentKilobytes(run.pid());
         ASSERT_GT(rss, 0);
-        if (t > seconds / 3.0) (t < 2.0 * seconds / 3.0 ? middle : last).push_back(rss);
+        if (k == kWarmUpRounds) warmFrames = run.framesTraced();
+        if (k > kWarmUpRounds) measured.push_back(rss);
     }
+    const std::size_t measuredFrames = run.framesTraced() - warmFrames;
     run.holdKeyForFrames("f", 3);
     EXPECT_EQ(run.quit(), 0);
-    ASSERT_GE(middle.size(), 3u);
-    ASSERT_GE(last.size(), 3u);
     const auto median = [](std::vector<long> v) {
         std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
         return v[v.size() / 2];
     };
-    EXPECT_LT(median(last) - median(middle), 4096)
-        << "resident memory grew from a median of " << median(middle) << " kB to " << median(last) << " kB over "
-        << k << " rounds";
+    const auto half = measured.begin() + static_cast<long>(measured.size() / 2);
+    const long earlier = median({measured.begin(), half}), later = median({half, measured.end()});
+    EXPECT_LT(later - earlier, 4096) << "resident memory grew from a median of " << earlier << " kB to " << later
+                                     << " kB over " << measured.size() << " rounds (" << measuredFrames
+                                     << " frames) after " << kWarmUpRounds << " rounds of warm-up";
 }
 
 }  // namespace

@@ -57,6 +57,26 @@ TEST(Install, LauncherStartsAnInstalledCopyFromAnyFolder) {
     EXPECT_EQ(out.rfind("ball: \n", 0), 0u) << "no start-up message: " << out.substr(0, 200);
 }
 
+// The launcher finds the installed copy through a link to it whatever the link's name, one that reads as an
+// option ("-mw", started as `sh -- -mw`) too, from a folder where its relative path leads nowhere.
+TEST(Install, LauncherFollowsALinkNamedLikeAnOption) {
+    TempDir prefix;
+    const CommandResult installed = installInto(prefix);
+    ASSERT_EQ(installed.status, 0) << installed.output;
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir elsewhere;
+    std::filesystem::create_directory(elsewhere.file("run"));
+    std::filesystem::create_symlink(prefix.file("bin/mazewalk"), elsewhere.file("run/-mw"));
+    ProgramOptions options;
+    options.wrapper = {"sh", "--"};
+    options.executable = "-mw";
+    ProgramRun run(server.display(), elsewhere, options);
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.output();
+    ASSERT_TRUE(run.waitForFrames(30));
+    EXPECT_EQ(run.quit(), 0);
+}
+
 // The installed desktop entry's Exec line as the desktop splits it into words (blanks between them, double
 // quotes around one, a backslash before a character inside them), run as a menu runs it: the first word found
 // on PATH, the rest its arguments.

@@ -91,7 +91,11 @@ TEST(Trace, WalkingLeavesTheBallBehindWhereItIsDrawn) {
     root.write("container.jpg", encodeJpg(16, 16, 3, solidPixels(16, 16, {255, 255, 255})));
     ProgramRun run(server.display(), root);
     ASSERT_FALSE(run.waitForWindow().empty());
-    ASSERT_TRUE(run.waitForBallAtRest());
+    // A real rest, not a lull between low bounces: ten frames in a row at exactly -0.4 come only once the
+    // bounces have died out (a bouncing ball touches the floor once a bounce). waitForBallAtRest's heights
+    // under -0.3 let a livelier ball (a bounce keeping 0.9) through while it still rose above the hop bound below.
+    ASSERT_TRUE(run.waitForTrace([](const std::vector<TraceFrame>& f) { return longestRestingRun(f) >= 10; }, 30.0))
+        << "the ball never lay at exactly -0.400000 for ten frames in a row within 30 s";
     // Back along +z to 2.5, the ball ahead in view; a key that does not walk is let go after 10 s.
     run.holdKeyUntil("s", [](const std::vector<TraceFrame>& f) { return f.back().camera.z >= 2.5; }, 10.0);
     run.waitForInputShown();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/other_formats.h"
 #include "images.h"
 #include "render/image.h"
 
@@ -58,7 +59,7 @@ TEST(ImageDecode, LimitsAndFormats) {
         int width, height;
     };
     const std::vector<unsigned char> gray(6 * 4, 90);
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"gray png to rgb", encodePng(6, 4, 1, gray), 3, true, 6, 4},
         {"rgb jpeg to rgba", encodeJpg(5, 3, 3, solidPixels(5, 3, {1, 2, 3})), 4, true, 5, 3},
         {"empty", "", 3, false, 0, 0},
@@ -68,6 +69,8 @@ TEST(ImageDecode, LimitsAndFormats) {
         {"one side over the texture limit", pngHeaderOnly(16385, 1), 3, false, 0, 0},
         {"zero width", pngHeaderOnly(0, 5), 3, false, 0, 0},
     };
+    // A format the decoder library reads but the program does not (only JPEG and PNG): refused.
+    for (const OtherFormat& f : otherFormats()) cases.push_back({f.name, f.bytes, 3, false, 0, 0});
     const ImageLimits limits{16384, 64LL * 1024 * 1024};
     for (const Case& c : cases) {
         const std::optional<DecodedImage> image = decodeImageBytes(

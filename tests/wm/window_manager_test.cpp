@@ -88,12 +88,15 @@ TEST(WindowManager, KeysAndMouseReachTheWindowWithoutAClick) {
         int turn;        // pixels to the right before walking
         double heading;  // degrees, atan2(dz, dx), that W then walks along
     };
+    SCOPED_TRACE("the walking speed: MovementSpeed, 5 units a second; the mouse's sensitivity: MouseSensitivity, "
+                 "0.1 degree a pixel, so 900 pixels are 90 degrees (src/camera/camera.cpp)");
+    constexpr double kWalkingSpeed = 5.0;  // units a second
     // From the start heading, -z; 900 pixels are 90 degrees, to +x; then 180 back to the left, to -x.
     for (const Case c : {Case{0, -90.0}, Case{900, 0.0}, Case{-1800, 180.0}}) {
         ASSERT_TRUE(moveMouseInFrame(s.display(), window, c.turn, 0)) << "turning " << c.turn;
         const Walk w = walkForward(*s.run, 1.0);
-        EXPECT_NEAR(w.speed(), 5.0, 0.5) << "after turning " << c.turn << ": " << w.dx << ", " << w.dz << " in "
-                                         << w.seconds << " s";
+        EXPECT_NEAR(w.speed(), kWalkingSpeed, 0.5)
+            << "after turning " << c.turn << ": " << w.dx << ", " << w.dz << " in " << w.seconds << " s";
         EXPECT_LT(angleBetween(w.headingDegrees(), c.heading), 1.0)
             << "after turning " << c.turn << ", walked towards " << w.headingDegrees();
     }
