@@ -19,7 +19,7 @@ int main() {
         reportStartFailure("failed to initlize glad");
         return -1;
     }
-    glViewport(0, 0, kWindowWidth, kWindowHeight);
+    fitViewport(window);
     Resources resources = startUp();
     return walk(window, resources);
 }
