@@ -871,7 +871,7 @@ const cases = {
       await waitRecords(page, 5);
       const controls = await page.locator('#controls').textContent();
       expect(/needs a keyboard and a mouse/.test(controls), 'the page says ' + JSON.stringify(controls));
-      await page.locator('#canvas').tap({ position: { x: 400, y: 300 } });
+      await page.locator('#canvas').tap();  // its centre, on a screen narrower than the desktop's view too
       await waitRecords(page, 5);
       expect(await page.evaluate(() => document.pointerLockElement === null), 'a tap took the pointer');
       expect(/needs a keyboard and a mouse/.test(await page.locator('#click').textContent()), 'the view says otherwise');
@@ -987,9 +987,7 @@ const cases = {
 
   // At a device scale of 2 the canvas keeps its 800 x 600 CSS pixels and draws 1600 x 1200, the screen's
   // own: in wire-frame the crate's diagonal is a line one device pixel wide, where an 800 x 600 picture
-  // stretched over the screen draws it in steps of two. In Chromium the ratio then changes back to 1 (as a
-  // window moved to another screen, or a zoom): the backing store follows, and so does the viewport, the
-  // start view whole.
+  // stretched over the screen draws it in steps of two (and blurs them).
   async ADenseScreenIsDrawnAtItsOwnPixels() {
     await session(async (page, browser) => {
       await waitRecords(page, 10);
@@ -1013,20 +1011,35 @@ const cases = {
       widths.sort((a, b) => a - b);
       const median = widths[widths.length >> 1];
       console.log('the diagonal at a scale of 2: ' + median + ' device pixels a column (median; all: ' + widths + ')');
-      expect(median >= 1 && median <= 1, 'the diagonal is drawn ' + median + ' device pixels wide (kept as ' +
+      expect(median === 1, 'the diagonal is drawn ' + median + ' device pixels wide (kept as ' +
              path.join(work, 'dense-wire.png') + '): the picture is stretched');
       await holdKey(page, 'f', 2);
-      if (engine !== 'chromium') return;
-      const cdp = await page.context().newCDPSession(page);
-      await cdp.send('Emulation.setDeviceMetricsOverride', { width: 1000, height: 900, deviceScaleFactor: 1, mobile: false });
-      await page.waitForFunction(() => document.getElementById('canvas').width === 800);
-      await waitRecords(page, 5);
-      const at1 = await sizes();
-      expect(at1.join() === '800,600,800,600,1', 'back at a scale of 1, the canvas, its CSS box and the ratio: ' + at1);
-      const d = pictureDifference(await canvasShot(page, 'dense-to-1'), path.join(source, 'docs/start_view.png'));
-      expect(d.mean < kStartViewMean && d.far < kStartViewFar,
-             'after the ratio went back to 1 the view is ' + JSON.stringify(d) + ' off the start view: the viewport did not follow');
     }, { scale: 2 });
+  },
+
+  // A zoom (Ctrl and +, a user's real keys) changes the screen's pixels per CSS pixel, as a window moved to
+  // a denser screen does: the canvas's backing store follows, and the viewport with it, so the start view
+  // fills the canvas. A viewport left at 800 x 600 would leave the clear colour along the top and the right.
+  // (WebKit zooms without changing devicePixelRatio: there the canvas is stretched like the page's text.)
+  async AZoomRedrawsAtTheNewPixels() {
+    await session(async (page, browser) => {
+      await waitRecords(page, 10);
+      await pointAtCanvas(page, 900, 300);  // beside the view: the keys go to the page under the pointer
+      await page.real.key('ctrl+plus');
+      await page.waitForFunction(() => document.getElementById('canvas').width !== 800);
+      await waitRecords(page, 5);
+      const [ratio, width, height, cssWidth] = await page.evaluate(() => {
+        const c = document.getElementById('canvas');
+        return [devicePixelRatio, c.width, c.height, c.getBoundingClientRect().width];
+      });
+      expect(width === Math.round(800 * ratio) && height === Math.round(600 * ratio) && cssWidth === 800,
+             'zoomed to a ratio of ' + ratio + ', the canvas is ' + width + 'x' + height + ' for ' + cssWidth + ' CSS pixels');
+      const shot = await pixels(browser, await canvasShot(page, 'zoomed-page'));
+      const clear = clearShare(shot);
+      console.log('zoomed to a ratio of ' + ratio + ': ' + shot.width + 'x' + shot.height + ', the clear colour on ' + clear);
+      expect(clear < 0.01, 'zoomed to a ratio of ' + ratio + ', the clear colour shows on ' + clear +
+             ' of the view: the viewport did not follow the canvas');
+    });
   },
 
   // Opened from a folder (file://), the browser refuses the page its own files: the page says in words that
@@ -1341,6 +1354,7 @@ const kNeeds = {
   TheServerHoldsUpAndSaysWhenThePortIsBusy: [],  // no browser: once, as TheServerServesOnlyTheSite
   AKeyHeldAcrossEscIsLetGo: ['real', 'keys'],
   ADenseScreenIsDrawnAtItsOwnPixels: ['keys'],
+  AZoomRedrawsAtTheNewPixels: ['real'],
   OpenedFromAFileItSaysToServeIt: [],
   WhileTheWalkHoldsThePointerKeysGoToTheWalk: ['click', 'keys'],
   NoListenerOfEmscriptensGLFWIsLeft: ['click'],
