@@ -203,24 +203,24 @@
       return false;
     }
   }
-  // What the user can do about it, in the engine at hand: where it blocks WebGL for this graphics driver
-  // (Chromium's blocklist, Firefox's), the setting that overrides that.
+  // What the user can do about it. A context refused with a reason (webglcontextcreationerror) is an engine
+  // that has WebGL 2 but will not run it on this machine's graphics: Chromium and Firefox each keep a list of
+  // graphics drivers they block, and a setting that overrides it. No reason: WebGL is switched off.
   function noWebGL2() {
     const text = 'This browser has no WebGL 2 to give the page, and mazewalk draws with WebGL 2.';
-    const blocked = /block|software rendering|disabled|not allowed|GPU process|unsafe/i.test(webglRefusal);
-    if (/Firefox\//.test(navigator.userAgent)) {
-      return text + (blocked ? ' Firefox blocks WebGL for this graphics driver: ' : ' If it is switched off or ' +
-        'blocked for this graphics driver: ') + 'in about:config, set webgl.disabled to false and ' +
-        'webgl.force-enabled to true, then reload.';
+    const chromium = /Chrome\//.test(navigator.userAgent), firefox = /Firefox\//.test(navigator.userAgent);
+    if (webglRefusal && chromium) {
+      return text + ' Chromium will not run WebGL on this machine\'s graphics driver (it blocks some drivers): ' +
+        'at chrome://flags, enable "Override software rendering list" (#ignore-gpu-blocklist) and relaunch; ' +
+        'chrome://gpu says why.';
     }
-    if (/Chrome\//.test(navigator.userAgent)) {
-      return text + (blocked ? ' Chromium blocks WebGL for this graphics driver: ' : ' If it is blocked for this ' +
-        'graphics driver: ') + 'at chrome://flags, enable "Override software rendering list" ' +
-        '(#ignore-gpu-blocklist) and relaunch; check that "Use graphics acceleration when available" is on ' +
-        'in chrome://settings/system.';
+    if (webglRefusal && firefox) {
+      return text + ' Firefox will not run WebGL on this machine\'s graphics driver (it blocks some drivers): ' +
+        'in about:config, set webgl.force-enabled to true, then reload.';
     }
-    return text + ' It may be switched off in the browser\'s settings (WebKit: "Enable WebGL"), or the ' +
-      'graphics driver blocked.';
+    if (webglRefusal) return text + ' The browser refused it on this machine\'s graphics: ' + webglRefusal;
+    return text + ' It may be switched off in the browser\'s settings (Firefox: webgl.disabled in ' +
+      'about:config; WebKit: "Enable WebGL").';
   }
 
   function start(files) {

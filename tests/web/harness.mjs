@@ -100,6 +100,8 @@ export async function serve(root, files = {}, { probe } = {}) {
 export const kRasterizers = {
   swiftshader: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
   llvmpipe: ['--use-angle=gl-egl', '--ignore-gpu-blocklist'],
+  // No GPU and no software rasterizer to fall back on: WebGL refused as where Chromium blocks the GPU.
+  none: ['--disable-software-rasterizer'],
 };
 
 export const kEngines = ['chromium', 'firefox', 'webkit'];

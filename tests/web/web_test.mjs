@@ -170,10 +170,12 @@ async function downloadTrace(page) {
 // `device`: a device Chromium emulates (Playwright's description of one: a touch screen, no mouse).
 // `scale`: the screen's device pixels per CSS pixel; `url`: the page opened from there instead of this case's
 // own server (a file:// URL).
-async function session(fn, { webgl2 = true, files = {}, init, device, scale, url } = {}) {
+// `blocked`: Chromium with no rasterizer it will run WebGL on (kRasterizers' none).
+async function session(fn, { webgl2 = true, files = {}, init, device, scale, url, blocked } = {}) {
   const needs = kNeeds[name];
   const { page, browser, close } = await openEngine(engine, {
-    nodeModules: env('MAZEWALK_NODE_MODULES'), site, files, init, webgl2, rasterizer, device, scale, url,
+    nodeModules: env('MAZEWALK_NODE_MODULES'), site, files, init, webgl2, device, scale, url,
+    rasterizer: blocked ? 'none' : rasterizer,
     visible: needsDisplay(engine, needs) });
   try {
     page.useInput(needs);
@@ -625,6 +627,19 @@ const cases = {
       expect(shown.length === 0, 'shown without WebGL 2: ' + JSON.stringify(shown));
       expect(!/Loading/.test(await page.evaluate(() => document.body.innerText)), 'the page says "Loading…"');
     }, { webgl2: false });
+  },
+
+  // Where Chromium will not run WebGL on the machine's graphics (here: no GPU and no software rasterizer,
+  // as where it blocks the GPU's driver), the message says so and names the setting that overrides it.
+  async AGraphicsDriverTheEngineBlocksIsNamed() {
+    if (engine !== 'chromium') throw new Error('only Chromium can be started here with WebGL refused for the graphics');
+    await session(async (page) => {
+      await page.waitLine(/^mazewalk: not started: no WebGL 2$/);
+      const text = await page.locator('#ended-text').textContent();
+      expect(/no WebGL 2/.test(text) && /blocks/.test(text) && /ignore-gpu-blocklist/.test(text),
+             'the page says ' + JSON.stringify(text));
+      expect(page.errors.length === 0, 'the page raised ' + JSON.stringify(page.errors));
+    }, { blocked: true });
   },
 
   // An image the site lacks, or one that does not decode: "Failed to load texture", that texture black, and
@@ -1338,6 +1353,7 @@ const kNeeds = {
   TheFaceWallsShowTheFace: ['freeMotion', 'click', 'lockedMotion', 'keys'],
   EscEndsTheWalk: ['click', 'keys'],
   NoWebGL2GetsTheMessage: [],
+  AGraphicsDriverTheEngineBlocksIsNamed: [],  // Chromium alone: no other engine here can be made to block
   AMissingOrBrokenImageIsReported: ['freeMotion', 'click', 'lockedMotion'],
   PastTheBoundNothingMoreIsKept: ['click'],
   TheSiteCarriesItsLicences: [],
