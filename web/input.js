@@ -67,9 +67,11 @@ mergeInto(LibraryManager.library, {
                      'ArrowLeft': 1, 'ArrowRight': 1, 'PageUp': 1, 'PageDown': 1, 'Home': 1, 'End': 1 };
     var owned = function() { return document.pointerLockElement === canvas; };
     var taken = false;  // whether the pointer has moved since it became the walk's
+    var escapeDown = false;  // WebKit hands the page the ESC that frees the pointer, and it ends the walk
     var onKey = function(down) {
       return function(event) {
         if (down && owned() && event.code in pageKeys) event.preventDefault();
+        if (event.code === 'Escape') escapeDown = !!down;
         if (!(event.code in keys)) return;
         _mazewalkKeyChanged(keys[event.code], down);
         // SPACE would scroll the page; on a button or a link it is the control's own key.
@@ -93,7 +95,10 @@ mergeInto(LibraryManager.library, {
           return;
         }
         taken = false;
+        // Every key let go but an ESC the page was handed as it freed the pointer (WebKit's): the next frame
+        // sees it and ends the walk, as the desktop's ESC does.
         _mazewalkKeysReleased();
+        if (escapeDown) _mazewalkKeyChanged(keys['Escape'], 1);
       }],
       [canvas, 'mousemove', function(event) {
         // A motion of nothing turns nothing, and does not prime: Firefox sends one as it takes the pointer.
