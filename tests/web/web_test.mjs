@@ -405,7 +405,11 @@ const cases = {
     // The notches the page has been given, counted as it counts them (wheelDeltaY / 120): on a loaded machine
     // a real notch may reach the page some frames after xdotool sent it, and a picture taken two frames after
     // the last was sent once showed the view a few notches short.
-    const notches = (page, count) => page.waitForFunction((n) => window.mazewalkNotches === n, count, { timeout: 60000 });
+    const notches = async (page, count) => {
+      await page.waitForFunction((n) => window.mazewalkNotches === n, count, { timeout: 60000 }).catch(() => {});
+      const given = await page.evaluate(() => window.mazewalkNotches);
+      expect(given === count, 'the page was given ' + given + ' notches in all, not ' + count + ', in a minute');
+    };
     await session(async (page, browser) => {
       await waitRecords(page, 10);
       const start = await canvasShot(page, 'fov90');
