@@ -1187,8 +1187,10 @@ const cases = {
         await new Promise((r) => setTimeout(r, 20));
       }
       expect(most <= 64 + 1, 'the server ran ' + most + ' threads for 80 idle connections');
+      let timer;
       const ended = await Promise.race([Promise.all(idle).then(() => true),
-                                        new Promise((r) => setTimeout(() => r(false), 90000))]);
+                                        new Promise((r) => { timer = setTimeout(() => r(false), 90000); })]);
+      clearTimeout(timer);  // else it would hold the test open to its end
       expect(ended, 'idle connections were still open after 90 s');
       for (let i = 0; threads() > 1 && i < 500; ++i) await new Promise((r) => setTimeout(r, 10));
       expect(threads() === 1, 'after the idle connections ended the server runs ' + threads() + ' threads');
