@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         reportStartFailure("failed to initlize glad");
         return -1;
     }
-    glViewport(0, 0, kWindowWidth, kWindowHeight);
+    fitViewport(window);
     Resources resources = startUp();
     resources.play = std::move(*play);
     startPlay(resources.play);

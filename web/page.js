@@ -156,13 +156,24 @@
     document.getElementById('again').focus();  // Enter or SPACE walks again; Tab reaches the download
   }
 
+  // The walk could not start (no WebGL 2, or the page opened from a file): the page says why, and offers
+  // nothing that cannot work. There is no trace to download, "Walk again" would come back here, and nothing
+  // is loading.
+  function showNotStarted(text) {
+    for (const control of document.querySelectorAll('a.download, #again')) {
+      (control.closest('p:not(#ended-text)') || control).hidden = true;
+    }
+    positions.hidden = true;
+    showEnded(text);
+  }
+
   function onExit(status) {
     takeLastLines();
     const output = messages.textContent;
     if (output.includes('failed to create window')) {
-      showEnded(kNoWebGL2 + ' The program said: "failed to create window".');
+      showNotStarted(noWebGL2() + ' The program said: "failed to create window".');
     } else if (output.includes('failed to initlize glad')) {
-      showEnded('The browser\'s WebGL 2 lacks what mazewalk needs. The program said: "failed to initlize glad".');
+      showNotStarted('The browser\'s WebGL 2 lacks what mazewalk needs. The program said: "failed to initlize glad".');
     } else {
       showEnded('The walk has ended (ESC), after ' + frames + ' frames; exit status ' + status + '.');
     }
@@ -180,19 +191,41 @@
   // WebGL 2 is asked for before the program starts: where the browser has none, the program would fail to
   // make its window and say so, but where WebGL is off altogether (WebKit's setting) emscripten's own context
   // code meets no WebGLRenderingContext to test against and throws before the program can report anything.
+  // A refused context's reason (webglcontextcreationerror's statusMessage) is kept: it tells a graphics
+  // driver the browser blocks from one switched off.
+  let webglRefusal = '';
   function hasWebGL2() {
     try {
-      return typeof WebGL2RenderingContext !== 'undefined' && !!document.createElement('canvas').getContext('webgl2');
+      const probe = document.createElement('canvas');
+      probe.addEventListener('webglcontextcreationerror', (event) => { webglRefusal = event.statusMessage || ''; });
+      return typeof WebGL2RenderingContext !== 'undefined' && !!probe.getContext('webgl2');
     } catch {
       return false;
     }
   }
-  const kNoWebGL2 = 'This browser has no WebGL 2 to give the page (it may be switched off, or the graphics ' +
-                    'driver blocked), and mazewalk draws with WebGL 2.';
+  // What the user can do about it. A context refused with a reason (webglcontextcreationerror) is an engine
+  // that has WebGL 2 but will not run it on this machine's graphics: Chromium and Firefox each keep a list of
+  // graphics drivers they block, and a setting that overrides it. No reason: WebGL is switched off.
+  function noWebGL2() {
+    const text = 'This browser has no WebGL 2 to give the page, and mazewalk draws with WebGL 2.';
+    const chromium = /Chrome\//.test(navigator.userAgent), firefox = /Firefox\//.test(navigator.userAgent);
+    if (webglRefusal && chromium) {
+      return text + ' Chromium will not run WebGL on this machine\'s graphics driver (it blocks some drivers): ' +
+        'at chrome://flags, enable "Override software rendering list" (#ignore-gpu-blocklist) and relaunch; ' +
+        'chrome://gpu says why.';
+    }
+    if (webglRefusal && firefox) {
+      return text + ' Firefox will not run WebGL on this machine\'s graphics driver (it blocks some drivers): ' +
+        'in about:config, set webgl.force-enabled to true, then reload.';
+    }
+    if (webglRefusal) return text + ' The browser refused it on this machine\'s graphics: ' + webglRefusal;
+    return text + ' It may be switched off in the browser\'s settings (Firefox: webgl.disabled in ' +
+      'about:config; WebKit: "Enable WebGL").';
+  }
 
   function start(files) {
     if (!hasWebGL2()) {
-      showEnded(kNoWebGL2 + ' The walk was not started.');
+      showNotStarted(noWebGL2() + ' The walk was not started.');
       if (echo) console.log('mazewalk: not started: no WebGL 2');
       return;
     }
@@ -212,6 +245,16 @@
     const script = document.createElement('script');
     script.src = window.mazewalkProgram || 'mazewalk.js';  // the benchmark's companion, where it sets one
     document.body.appendChild(script);
+  }
+
+  // Opened from a file (file://), the browser refuses the page's fetches of its own files, the program's
+  // included: nothing would start, and only the console would say why.
+  if (location.protocol === 'file:') {
+    showNotStarted('This page must be served over HTTP to run: a browser refuses its files to a page opened ' +
+                   'from a folder. In the source tree, "script/web --serve" builds the page and serves it; ' +
+                   'then open http://127.0.0.1:8000/ in the browser.');
+    if (echo) console.log('mazewalk: not started: opened from a file');
+    return;
   }
 
   // A file the site does not serve is left out of the program's folder: the program reports it as it does on

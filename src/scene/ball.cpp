@@ -1,5 +1,8 @@
 #include "scene/ball.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "camera/camera.h"
 #include "scene/trace.h"
 
@@ -22,7 +25,30 @@ void stepBall(Ball& ball, float dt) {
     }
 }
 
+void moveBall(Ball& ball, float dt) {
+    if (!(dt > kBallLongestStep)) {
+        stepBall(ball, dt);
+        return;
+    }
+    // A frame past the most sub-steps (an infinite one too) takes the longest sub-step that many times; the
+    // min keeps a rounding of dt / steps from passing the bound.
+    const float atLongest = dt / kBallLongestStep;
+    const int steps = atLongest >= static_cast<float>(kBallMostSubSteps) ? kBallMostSubSteps
+                                                                         : static_cast<int>(std::ceil(atLongest));
+    const float step = std::min(dt / static_cast<float>(steps), kBallLongestStep);
+    for (int k = 0; k < steps; ++k) {
+        // On the floor with less upward speed than a sub-step's gravity takes away, every sub-step left sinks
+        // the ball and puts it back where it is: it lies at rest, with no speed, and the rest of the frame
+        // leaves it so. A speed kept would be the sub-steps' own, larger than ordinary frames' (a hop after).
+        if (ball.Position.y == kBallFloorHeight + kBallRadius && ball.Velocity.y < -kBallGravity * step) {
+            ball.Velocity = glm::vec3(0.0f);
+            return;
+        }
+        stepBall(ball, step);
+    }
+}
+
 void updateBall(Ball& ball, float dt) {
-    stepBall(ball, dt);
+    moveBall(ball, dt);
     traceFrame(standardTrace(), ball, camera);
 }

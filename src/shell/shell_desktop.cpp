@@ -2,6 +2,7 @@
 
 #include "shell/shell_platform.h"
 
+#include <glad/gl.h>
 #include <GLFW/glfw3.h>
 
 #include "platform/platform.h"
@@ -33,3 +34,11 @@ void createInput(GLFWwindow* window) {
 
 // GLFW's key tokens are physical keys on the desktop.
 bool isKeyDown(GLFWwindow* window, int key) { return glfwGetKey(window, key) == GLFW_PRESS; }
+
+// As the resize callback does for every later size: the framebuffer's pixels, not the window's coordinates.
+void fitViewport(GLFWwindow* window) {
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    glViewport(0, 0, width, height);
+}

@@ -20,5 +20,11 @@ int walk(GLFWwindow* window, Resources& resources);
 // is the walk's (the cursor captured), and the wheel zooms one degree a notch, positive away from the user.
 void createInput(GLFWwindow* window);
 
+// The GL viewport set to the whole of the window's drawing buffer, once at start-up (the GL entry points
+// loaded): the framebuffer's size in pixels, which is the window's 800x600 on X11 and twice that each way on
+// a screen at a scale of 2 (Wayland, a Mac), and on the page the canvas's backing store, kept at the
+// screen's own pixels.
+void fitViewport(GLFWwindow* window);
+
 // Whether the key (a GLFW_KEY_ token: the key at that position on a US keyboard) is held down now.
 bool isKeyDown(GLFWwindow* window, int key);

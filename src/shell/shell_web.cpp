@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <utility>
 
+#include <glad/gl.h>
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include "platform/platform.h"
 #include "scene/trace.h"
@@ -28,7 +30,8 @@ namespace {
 GLFWwindow* inputWindow = nullptr;
 bool keysDown[GLFW_KEY_LAST + 1] = {};
 // The walk's own cursor: the sum of the motion while the pointer is the walk's, in CSS pixels (the canvas is
-// drawn 1:1, so one is a window pixel). Motion while the pointer is free adds nothing.
+// 800x600 of them, so one is a window pixel, whatever its backing store). Motion while the pointer is free
+// adds nothing.
 double cursorX = 0.0;
 double cursorY = 0.0;
 
@@ -58,7 +61,9 @@ EMSCRIPTEN_KEEPALIVE void mazewalkKeyChanged(int key, int down) {
     if (key >= 0 && key <= GLFW_KEY_LAST) keysDown[key] = down != 0;
 }
 
-// The page lost the focus: no key-up will come for the keys held, as GLFW releases them on the desktop.
+// No key-up will come for the keys held (the page lost the focus, was hidden, or let the walk's pointer go,
+// which Chromium does on ESC without a key-up for a key held across it): all are up, as GLFW releases
+// them on the desktop when the window loses the focus.
 EMSCRIPTEN_KEEPALIVE void mazewalkKeysReleased() {
     for (bool& down : keysDown) down = false;
 }
@@ -71,6 +76,12 @@ EMSCRIPTEN_KEEPALIVE void mazewalkPointerMoved(double dx, double dy) {
     cursorX += dx;
     cursorY += dy;
     mouse_callback(inputWindow, cursorX, cursorY);
+}
+
+// The canvas's backing store was sized anew (the screen's pixel ratio changed): the viewport follows it, as
+// the desktop's does a framebuffer resized.
+EMSCRIPTEN_KEEPALIVE void mazewalkCanvasResized(int width, int height) {
+    framebuffer_size_callback(inputWindow, width, height);
 }
 
 EMSCRIPTEN_KEEPALIVE void mazewalkWheelTurned(double deltaY, int deltaMode, double wheelDeltaY) {
@@ -87,6 +98,15 @@ extern "C" void mazewalkStopListening();
 void createInput(GLFWwindow* window) {
     inputWindow = window;
     mazewalkListen();
+}
+
+// The canvas's backing store, which web/input.js keeps at the screen's own pixels (800x600 CSS pixels times
+// devicePixelRatio); emscripten's GLFW would give the window's 800x600.
+void fitViewport(GLFWwindow*) {
+    int width = 0;
+    int height = 0;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    glViewport(0, 0, width, height);
 }
 
 bool isKeyDown(GLFWwindow*, int key) { return key >= 0 && key <= GLFW_KEY_LAST && keysDown[key]; }

@@ -1,5 +1,6 @@
 // How the program ends when it is not closed through its window, and what its trace looks like meanwhile:
 // a signal of the terminal or the session, the display going away, a reader following the trace live.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -148,6 +149,33 @@ TEST(Signals, LosingTheDisplayEndsItPromptlyWithAWholeTrace) {
     bool wellFormed = false;
     EXPECT_GE(parseTrace(run.output(), &wellFormed).size(), 20u);
     EXPECT_TRUE(wellFormed);
+}
+
+// A stop (SIGSTOP, as a suspended laptop, a debugger or a window being dragged on Windows stops the frame
+// loop) and SIGCONT five seconds later: the first frame after covers the whole pause, and the ball, at rest
+// on the floor, stays there. One step of the pause would have sunk it some 250 units under the floor and
+// bounced it up at 37 units a second, past its start height of 5 within a tenth of a second.
+TEST(Signals, APauseDoesNotThrowTheBall) {
+    Session s;
+    ASSERT_TRUE(s.up());
+    ASSERT_TRUE(s.run->waitForBallAtRest());
+    const std::size_t before = s.run->framesTraced();
+    ASSERT_EQ(kill(s.run->pid(), SIGSTOP), 0);
+    sleepSeconds(5.0);  // the pause itself
+    ASSERT_EQ(kill(s.run->pid(), SIGCONT), 0);
+    // A thousand frames, or until the ball is past 5: the thrown ball passes it in a tenth of a second, 60
+    // frames at the 600 a second seen here under Xvfb.
+    ASSERT_TRUE(s.run->waitForTrace(
+        [before](const std::vector<TraceFrame>& traced) {
+            return traced.size() >= before + 1000 || (traced.size() > before && traced.back().ball.y >= 5.0);
+        },
+        120.0));
+    const std::vector<TraceFrame>& traced = s.run->frames();
+    double highest = -1e30;
+    for (std::size_t k = before; k < traced.size(); ++k) highest = std::max(highest, traced[k].ball.y);
+    EXPECT_LT(highest, 5.0) << "the ball rose to " << highest << " after a pause of 5 s (kBallLongestStep, "
+                            << "src/scene/ball.h)";
+    EXPECT_EQ(s.run->quit(), 0);
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -86,6 +89,60 @@ TEST(Ball, BouncesShrinkByTheSquareOfTheFactorThenRest) {
         stepBall(resting, 1.0f / 60.0f);
         std::snprintf(y, sizeof y, "%f", static_cast<double>(resting.Position.y));
         EXPECT_STREQ(y, "-0.400000");
+    }
+}
+
+// A frame up to kBallLongestStep is the one step it always was, bit for bit: an untouched run's trace is as
+// before.
+TEST(Ball, AnOrdinaryFrameIsOneStep) {
+    for (const float dt : {0.0f, 1.0f / 60.0f, 0.05f, 0.0999f, kBallLongestStep}) {
+        Ball stepped = startBall();
+        Ball moved = stepped;
+        for (int frame = 0; frame < 200; ++frame) {
+            stepBall(stepped, dt);
+            moveBall(moved, dt);
+            ASSERT_EQ(moved.Position, stepped.Position) << dt << " s, frame " << frame;
+            ASSERT_EQ(moved.Velocity, stepped.Velocity) << dt << " s, frame " << frame;
+        }
+    }
+}
+
+// A long frame (a stopped process, a tab in the background) from rest, mid-fall and mid-rise: the ball never
+// climbs above the height its motion had before the frame (its height plus the rise its speed gives), neither
+// in that frame nor in the ordinary frames after it; after a minute or more it lies at rest. One step of the
+// whole frame would have sunk it deep under the floor and bounced it up with all that speed. An endless frame
+// still ends: the sub-steps are bounded.
+TEST(Ball, ALongFrameAddsNoHeight) {
+    SCOPED_TRACE("kBallLongestStep 0.1 s, kBallMostSubSteps 600 (src/scene/ball.h)");
+    const float frame = 1.0f / 60.0f;
+    struct State {
+        const char* name;
+        bool (*reached)(const Ball&);  // null: at rest, after 20000 frames (over five minutes)
+    };
+    const State states[] = {
+        {"at rest", nullptr},
+        {"mid-fall", [](const Ball& b) { return b.Velocity.y < -4.0f && b.Position.y > 1.0f; }},
+        {"mid-rise", [](const Ball& b) { return b.Velocity.y > 3.0f && b.Position.y > 0.0f; }},
+    };
+    for (const State& state : states) {
+        for (const float seconds : {10.0f, 60.0f, 3600.0f, INFINITY}) {
+            const std::string what = std::string(state.name) + ", a frame of " + std::to_string(seconds) + " s";
+            Ball b = startBall();
+            for (int k = 0; k < 20000 && !(state.reached && state.reached(b)); ++k) stepBall(b, frame);
+            ASSERT_TRUE(!state.reached || state.reached(b)) << what;
+            const float top = b.Position.y + b.Velocity.y * b.Velocity.y / (2.0f * -kBallGravity) + 1e-5f;
+            moveBall(b, seconds);
+            EXPECT_LE(b.Position.y, top) << what;
+            if (seconds >= 60.0f) {
+                EXPECT_EQ(b.Position.y, kBallFloorHeight + kBallRadius) << what << ": not at rest";
+            }
+            float highest = b.Position.y;
+            for (int k = 0; k < 600; ++k) {
+                stepBall(b, frame);
+                highest = std::max(highest, b.Position.y);
+            }
+            EXPECT_LE(highest, top) << what << ": in the ten seconds after it";
+        }
     }
 }
 

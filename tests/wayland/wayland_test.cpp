@@ -71,4 +71,38 @@ TEST(Wayland, AnXServerIsTakenWhereOneAnswers) {
     EXPECT_EQ(errors.find("rror"), std::string::npos) << errors;
 }
 
+// On an output at a scale of 2 the window is 800x600 of the compositor's coordinates and its framebuffer
+// 1600x1200 pixels: the start-up viewport is the framebuffer's, so the start view fills the window. A
+// viewport of 800x600 pixels would fill only its bottom-left quarter, the clear colour around it, unless a
+// size event came at once. The output is made 2000x1600 pixels first: 1000x800 at that scale, room for the
+// window.
+TEST(Wayland, AtAScaleOfTwoTheViewFillsTheWindow) {
+    Compositor compositor;
+    ASSERT_COMPOSITOR_UP(compositor);
+    const CommandResult scaled =
+        compositor.message({"--", "output", "HEADLESS-1", "mode", "--custom", "2000x1600", "scale", "2"});
+    ASSERT_EQ(scaled.status, 0) << scaled.output;
+    TempDir root;
+    placeAllAssets(root);
+    ProgramOptions options;
+    options.environment = compositor.environment();
+    ProgramRun run("", root, options);
+    ASSERT_TRUE(compositor.waitForNativeWindow()) << "no native window\n" << readFile(root.file("stderr.txt"));
+    ASSERT_TRUE(run.waitForMoreFrames(20)) << "frames traced: " << run.framesTraced();
+
+    // grim takes the output's own pixels: the window's 800x600 are 1600x1200 of them.
+    const Picture shot = loadPicture(compositor.screenshot(root.file("scale2.png"), 0, 0, 800, 600));
+    ASSERT_EQ(shot.width, 1600);
+    ASSERT_EQ(shot.height, 1200);
+    const std::string kept = std::string(MAZEWALK_BINARY_DIR) + "/wayland_scale2.actual.png";
+    const double clear = clearColourShare(shot);
+    if (clear >= 0.01)
+        std::filesystem::copy_file(root.file("scale2.png"), kept, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_LT(clear, 0.01) << "the clear colour shows on " << clear << " of the window (fitViewport, "
+                           << "src/shell/shell_desktop.cpp); kept as " << kept;
+
+    EXPECT_EQ(compositor.message({"[title=\"^testing open gl$\"] kill"}).status, 0);
+    EXPECT_EQ(run.wait(), 0);
+}
+
 }  // namespace

@@ -100,6 +100,8 @@ export async function serve(root, files = {}, { probe } = {}) {
 export const kRasterizers = {
   swiftshader: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
   llvmpipe: ['--use-angle=gl-egl', '--ignore-gpu-blocklist'],
+  // No GPU and no software rasterizer to fall back on: WebGL refused as where Chromium blocks the GPU.
+  none: ['--disable-software-rasterizer'],
 };
 
 export const kEngines = ['chromium', 'firefox', 'webkit'];
@@ -222,9 +224,11 @@ const kViewport = { width: 1000, height: 900 };
 //   files, site  the site to serve (the caller's server is used when `url` is given instead)
 //   start        the page opened, index.html?console unless told (the benchmark's: index.html, its own frames)
 //   device       chromium's only: a device to emulate (Playwright's description: viewport, touch, no mouse)
+//   scale        the screen's device pixels per CSS pixel (devicePixelRatio), 1 unless told: Chromium's
+//                context's deviceScaleFactor, Firefox's layout.css.devPixelsPerPx, GTK's GDK_SCALE for WebKit
 export async function openEngine(engine, { nodeModules, site, files = {}, url, visible = false, webgl2 = true,
                                            init = '', rasterizer = 'swiftshader', start = 'index.html?console',
-                                           device } = {}) {
+                                           device, scale = 1 } = {}) {
   const paths = enginePaths(engine);
   if (!paths) throw new Error(engine + ' is not installed here');
   if (device && engine !== 'chromium') throw new Error(engine + '\'s driver emulates no device');
@@ -236,6 +240,7 @@ export async function openEngine(engine, { nodeModules, site, files = {}, url, v
     const onDisplay = visible || kNeedsDisplay[engine];
     const display = onDisplay ? await startDisplay() : null;
     if (display) cleanups.push(display.close);
+    if (display && engine === 'webkit' && scale !== 1) display.env.GDK_SCALE = String(scale);
     // On a display the page may be given real input, which waits on the page's own count of it.
     const startUp = (display ? kRealInputScript : '') + init;
     if (!url) {
@@ -244,8 +249,8 @@ export async function openEngine(engine, { nodeModules, site, files = {}, url, v
       url = server.url;
     }
     const at = url + start;
-    const opened = engine === 'chromium' ? await openChromium(nodeModules, paths, { display, at, webgl2, init: startUp, rasterizer, device })
-      : engine === 'firefox' ? await openFirefox(nodeModules, paths, { display, at, webgl2 })
+    const opened = engine === 'chromium' ? await openChromium(nodeModules, paths, { display, at, webgl2, init: startUp, rasterizer, device, scale })
+      : engine === 'firefox' ? await openFirefox(nodeModules, paths, { display, at, webgl2, scale })
         : await openWebKit(nodeModules, paths, { display, at, webgl2 });
     cleanups.push(opened.close);
     const { page } = opened;
@@ -279,10 +284,10 @@ export async function launch(nodeModules, { rasterizer = 'swiftshader', extra = 
   });
 }
 
-async function openChromium(nodeModules, paths, { display, at, webgl2, init, rasterizer, device }) {
+async function openChromium(nodeModules, paths, { display, at, webgl2, init, rasterizer, device, scale }) {
   const browser = await launch(nodeModules, { rasterizer, executable: paths.browser, display,
                                               extra: webgl2 ? [] : ['--disable-webgl2'] });
-  const context = await browser.newContext({ viewport: kViewport, ...device, acceptDownloads: true });
+  const context = await browser.newContext({ viewport: kViewport, deviceScaleFactor: scale, ...device, acceptDownloads: true });
   if (init) await context.addInitScript(init);
   const page = await context.newPage();
   const lines = [];
@@ -303,7 +308,7 @@ async function openChromium(nodeModules, paths, { display, at, webgl2, init, ras
   return { page, browser, close: () => browser.close() };
 }
 
-async function openFirefox(nodeModules, paths, { display, at, webgl2 }) {
+async function openFirefox(nodeModules, paths, { display, at, webgl2, scale }) {
   const puppeteer = requireFrom(nodeModules)('puppeteer-core');
   const downloads = mkdtempSync(path.join(tmpdir(), 'mazewalk-downloads-'));
   const browser = await puppeteer.launch({
@@ -316,6 +321,7 @@ async function openFirefox(nodeModules, paths, { display, at, webgl2 }) {
       'browser.download.alwaysOpenPanel': false,
       // The page gets the pointer lock it asks for on a click at once, as it would after the user's first.
       'full-screen-api.warning.timeout': 0,
+      ...(scale !== 1 ? { 'layout.css.devPixelsPerPx': String(scale) } : {}),
     },
   });
   const tab = (await browser.pages())[0] || await browser.newPage();
@@ -507,9 +513,11 @@ function driverPage(d) {
     await d.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     const whole = file + '.whole.png';
     await d.screenshot(whole);
-    // The screenshot is the viewport's: the clip cut from it (ImageMagick, which the suite has).
-    execFileSync('convert', [whole, '-crop', clip.width + 'x' + clip.height + '+' + clip.x + '+' + clip.y,
-                             '+repage', 'PNG32:' + file]);
+    // The screenshot is the viewport's, in device pixels (as Playwright's): the clip cut from it (ImageMagick,
+    // which the suite has), its CSS pixels times the screen's scale.
+    const ratio = await d.evaluate(() => window.devicePixelRatio || 1);
+    const c = [clip.width, clip.height, clip.x, clip.y].map((v) => Math.round(v * ratio));
+    execFileSync('convert', [whole, '-crop', c[0] + 'x' + c[1] + '+' + c[2] + '+' + c[3], '+repage', 'PNG32:' + file]);
     rmSync(whole);
   };
   page.locator = (selector) => locator(page, selector, false);

@@ -168,10 +168,14 @@ async function downloadTrace(page) {
 // The page in this run's engine, for the case being run: started visible on a private Xvfb where the
 // engine needs a display or the case's needs (kNeeds) call for real input.
 // `device`: a device Chromium emulates (Playwright's description of one: a touch screen, no mouse).
-async function session(fn, { webgl2 = true, files = {}, init, device } = {}) {
+// `scale`: the screen's device pixels per CSS pixel; `url`: the page opened from there instead of this case's
+// own server (a file:// URL).
+// `blocked`: Chromium with no rasterizer it will run WebGL on (kRasterizers' none).
+async function session(fn, { webgl2 = true, files = {}, init, device, scale, url, blocked } = {}) {
   const needs = kNeeds[name];
   const { page, browser, close } = await openEngine(engine, {
-    nodeModules: env('MAZEWALK_NODE_MODULES'), site, files, init, webgl2, rasterizer, device,
+    nodeModules: env('MAZEWALK_NODE_MODULES'), site, files, init, webgl2, device, scale, url,
+    rasterizer: blocked ? 'none' : rasterizer,
     visible: needsDisplay(engine, needs) });
   try {
     page.useInput(needs);
@@ -398,6 +402,14 @@ const cases = {
   // scaled about its centre by tan(45°) / tan(40°). The scale that fits best is found, and the view's angle
   // from it. Ten notches back widen it to 90 again.
   async TheWheelZoomsOneDegreeANotch() {
+    // The notches the page has been given, counted as it counts them (wheelDeltaY / 120): on a loaded machine
+    // a real notch may reach the page some frames after xdotool sent it, and a picture taken two frames after
+    // the last was sent once showed the view a few notches short.
+    const notches = async (page, count) => {
+      await page.waitForFunction((n) => window.mazewalkNotches === n, count, { timeout: 60000 }).catch(() => {});
+      const given = await page.evaluate(() => window.mazewalkNotches);
+      expect(given === count, 'the page was given ' + given + ' notches in all, not ' + count + ', in a minute');
+    };
     await session(async (page, browser) => {
       await waitRecords(page, 10);
       const start = await canvasShot(page, 'fov90');
@@ -407,6 +419,7 @@ const cases = {
         await page.mouse.wheel(0, -120);  // a real notch away from the user (kNeeds: wheelNotch)
         await waitRecords(page, 1);
       }
+      await notches(page, 10);
       await waitRecords(page, 2);
       const zoomed = await canvasShot(page, 'fov80');
       const fov = await fittedFov(browser, start, zoomed);
@@ -416,10 +429,12 @@ const cases = {
         await page.mouse.wheel(0, 120);
         await waitRecords(page, 1);
       }
+      await notches(page, 0);
       await waitRecords(page, 2);
       const back = pictureDifference(await canvasShot(page, 'fov90again'), start);
       expect(back.mean < 0.5, 'ten notches back did not give the start view again: ' + JSON.stringify(back));
-    });
+    }, { init: `window.mazewalkNotches = 0;
+                addEventListener('wheel', (e) => { window.mazewalkNotches += (e.wheelDeltaY || 0) / 120; }, true);` });
   },
 
   // SPACE: a jump. A key is polled, not counted: every frame that sees SPACE down starts the jump again at
@@ -600,8 +615,9 @@ const cases = {
     });
   },
 
-  // Without WebGL 2 the walk cannot start, as the desktop's cannot without GL 3.3; the page says so, and
-  // raises no error (in WebKit with WebGL off, emscripten's context code would throw a ReferenceError).
+  // Without WebGL 2 the walk cannot start, as the desktop's cannot without GL 3.3; the page says so, offers
+  // no control that cannot work, and raises no error (in WebKit with WebGL off, emscripten's context code
+  // would throw a ReferenceError).
   async NoWebGL2GetsTheMessage() {
     await session(async (page) => {
       await page.waitLine(/^mazewalk: not started: no WebGL 2$/);
@@ -609,7 +625,25 @@ const cases = {
       expect(await page.locator('#ended').isVisible() && /no WebGL 2/.test(text), 'the page says ' + JSON.stringify(text));
       expect(!page.lines.includes('ball: '), 'a walk started without WebGL 2');
       expect(page.errors.length === 0, 'the page raised ' + JSON.stringify(page.errors));
+      // Nothing that cannot work: no trace to download, no new walk that would come back here, no "Loading…".
+      const shown = await page.locator('#again, a.download, #positions').evaluateAll((all) =>
+        all.filter((e) => e.getClientRects().length > 0).map((e) => e.id || e.textContent));
+      expect(shown.length === 0, 'shown without WebGL 2: ' + JSON.stringify(shown));
+      expect(!/Loading/.test(await page.evaluate(() => document.body.innerText)), 'the page says "Loading…"');
     }, { webgl2: false });
+  },
+
+  // Where Chromium will not run WebGL on the machine's graphics (here: no GPU and no software rasterizer,
+  // as where it blocks the GPU's driver), the message says so and names the setting that overrides it.
+  async AGraphicsDriverTheEngineBlocksIsNamed() {
+    if (engine !== 'chromium') throw new Error('only Chromium can be started here with WebGL refused for the graphics');
+    await session(async (page) => {
+      await page.waitLine(/^mazewalk: not started: no WebGL 2$/);
+      const text = await page.locator('#ended-text').textContent();
+      expect(/no WebGL 2/.test(text) && /blocks/.test(text) && /ignore-gpu-blocklist/.test(text),
+             'the page says ' + JSON.stringify(text));
+      expect(page.errors.length === 0, 'the page raised ' + JSON.stringify(page.errors));
+    }, { blocked: true });
   },
 
   // An image the site lacks, or one that does not decode: "Failed to load texture", that texture black, and
@@ -778,8 +812,8 @@ const cases = {
   },
 
   // From the page's load to the end of a walk and into a new one, no page error (the pointer is asked for
-  // only on a click), and the page is used from the keyboard: Tab reaches the download during the walk; at
-  // the end "Walk again" has the focus, Shift+Tab reaches the download, Enter downloads, SPACE walks again.
+  // only on a click), and the page is used from the keyboard: Tab during the walk leaves the focus on the
+  // view; at the end "Walk again" has the focus, Shift+Tab reaches the download, Enter downloads, SPACE walks again.
   async AWalkAndANewOneByKeyboardRaiseNoError() {
     await session(async (page) => {
       await waitRecords(page, 2);
@@ -787,8 +821,8 @@ const cases = {
       await takePointer(page, () => page.mouse.click(box.x + 400, box.y + 300));
       await holdKey(page, 'w', 5);
       const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
-      await page.keyboard.press('Tab');  // during the walk too, Tab reaches the page's controls
-      expect(await focused() === 'Download the trace', 'Tab during the walk reaches ' + JSON.stringify(await focused()));
+      await page.keyboard.press('Tab');  // the walk's own: WhileTheWalkHoldsThePointerKeysGoToTheWalk
+      expect(await focused() === 'canvas', 'Tab during the walk reaches ' + JSON.stringify(await focused()));
       await page.keyboard.down('Escape');
       await page.waitLine(/^mazewalk: exit status/);
       await page.keyboard.up('Escape');
@@ -847,7 +881,8 @@ const cases = {
   },
 
   // On a phone (Chromium's Pixel 7: a touch screen, no mouse) the page says plainly that the walk needs a
-  // keyboard and a mouse; the view still shows, and a tap takes no pointer and raises no error.
+  // keyboard and a mouse, in text that reads without zooming; the view still shows, and a tap takes no
+  // pointer and raises no error.
   async ATouchDeviceIsToldWhatTheWalkNeeds() {
     const require = createRequire(path.join(path.resolve(env('MAZEWALK_NODE_MODULES')), 'index.js'));
     const device = require('playwright-core').devices['Pixel 7'];
@@ -855,13 +890,19 @@ const cases = {
       await waitRecords(page, 5);
       const controls = await page.locator('#controls').textContent();
       expect(/needs a keyboard and a mouse/.test(controls), 'the page says ' + JSON.stringify(controls));
-      await page.locator('#canvas').tap({ position: { x: 400, y: 300 } });
+      await page.locator('#canvas').tap();  // its centre, on a screen narrower than the desktop's view too
       await waitRecords(page, 5);
       expect(await page.evaluate(() => document.pointerLockElement === null), 'a tap took the pointer');
       expect(/needs a keyboard and a mouse/.test(await page.locator('#click').textContent()), 'the view says otherwise');
       expect(page.errors.length === 0, 'the page raised ' + JSON.stringify(page.errors));
       const low = await lowContrastTexts(page);
       expect(low.length === 0, 'texts under 4.5:1: ' + JSON.stringify(low));
+      // Read without zooming: the page as wide as the screen, not wider, and its text at its own size (a
+      // fixed width of 840 shrank it to some 7 CSS pixels on this 412-pixel screen).
+      const [scale, wide, screen, size] = await page.evaluate(() => [visualViewport.scale,
+        document.documentElement.scrollWidth, innerWidth, parseFloat(getComputedStyle(document.getElementById('controls')).fontSize)]);
+      expect(wide <= screen && size * scale >= 14, 'on a ' + device.viewport.width + '-pixel screen the page is ' + wide +
+             ' pixels wide in a viewport of ' + screen + ', its text ' + size + ' pixels at a scale of ' + scale);
     }, { device: { ...device, acceptDownloads: true } });
   },
 
@@ -908,6 +949,259 @@ const cases = {
                target + ' gave ' + got.status + ' ' + JSON.stringify(got.body.slice(0, 60)));
       }
       expect((await get('/mazewalk.wasm')).type === 'application/wasm', 'the program is not served as WebAssembly');
+    } finally {
+      const ended = new Promise((resolve) => server.once('exit', resolve));
+      server.kill();
+      await ended;
+    }
+  },
+
+  // A pause of the page's clock (a tab in the background, a machine suspended: the first frame after covers
+  // it all), here 15 s added to performance.now, which emscripten's GLFW times the frames by: the ball, at
+  // rest on the floor, stays there. One step of the pause would have thrown it some 500 units up.
+  async APauseDoesNotThrowTheBall() {
+    await session(async (page) => {
+      let recs = await waitRecords(page, 60);
+      // At rest: its last 60 heights on the floor (-0.4), as the desktop's tests wait for it.
+      while (!recs.slice(-60).every((r) => r.ball[1] < -0.3)) recs = await waitRecords(page, 10);
+      const from = recs.length;
+      await page.evaluate(() => { window.mazewalkClockAhead += 15000; });
+      recs = await waitRecords(page, 60, from);
+      const highest = Math.max(...recs.slice(from).map((r) => r.ball[1]));
+      console.log('after a pause of 15 s the ball rose to ' + highest);
+      expect(highest < kBallStart.y, 'after a pause of 15 s the ball rose to ' + highest + ' (kBallLongestStep, src/scene/ball.h)');
+    }, { init: `window.mazewalkClockAhead = 0;
+                { const now = performance.now.bind(performance);
+                  performance.now = () => now() + window.mazewalkClockAhead; }` });
+  },
+
+  // W held, with real keys, across the ESC that lets the walk's pointer go, and let go after it: Chromium
+  // sends the page no key-up for it, and the eye walked on by itself. The page lets every key go when the
+  // pointer is let go (and when it is hidden or loses the focus): the eye stands once W is up.
+  async AKeyHeldAcrossEscIsLetGo() {
+    await session(async (page) => {
+      await waitRecords(page, 2);
+      await pointAtCanvas(page, 400, 300);
+      await takePointer(page, () => page.real.click());
+      await page.real.keyDown('w');
+      let recs = await waitRecords(page, 10);
+      expect(recs[recs.length - 1].camera[2] < recs[recs.length - 10].camera[2], 'W held did not walk');
+      if (engine === 'webkit') {
+        // WebKit hands the page the ESC that frees the pointer too, and the walk ends on it: the pointer is
+        // freed as the browser frees it otherwise (a tab left, say).
+        await page.evaluate(() => document.exitPointerLock());
+      } else {
+        await page.real.key('Escape');
+      }
+      await page.waitForFunction(() => document.pointerLockElement === null);
+      await page.real.keyUp('w');
+      recs = await waitRecords(page, 5);
+      const stood = recs[recs.length - 1].camera;
+      recs = await waitRecords(page, 30);
+      const after = recs[recs.length - 1].camera;
+      expect(after[2] === stood[2], 'W let go after ESC: the eye walked on from z ' + stood[2] + ' to ' + after[2]);
+      expect(!page.lines.some((l) => /^mazewalk: exit status/.test(l)), 'the walk ended');
+    });
+  },
+
+  // At a device scale of 2 the canvas keeps its 800 x 600 CSS pixels and draws 1600 x 1200, the screen's
+  // own: in wire-frame the crate's diagonal is a line one device pixel wide, where an 800 x 600 picture
+  // stretched over the screen draws it in steps of two (and blurs them).
+  async ADenseScreenIsDrawnAtItsOwnPixels() {
+    await session(async (page, browser) => {
+      await waitRecords(page, 10);
+      const sizes = () => page.evaluate(() => {
+        const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+        return [c.width, c.height, r.width, r.height, window.devicePixelRatio];
+      });
+      const at2 = await sizes();
+      expect(at2.join() === '1600,1200,800,600,2', 'at a scale of 2, the canvas, its CSS box and the ratio: ' + at2);
+      await holdKey(page, 'h', 2);
+      const wire = await pixels(browser, await canvasShot(page, 'dense-wire'));
+      expect(wire.width === 1600 && wire.height === 1200, 'the picture is ' + wire.width + 'x' + wire.height);
+      // The diagonal runs from (200, 1400) to (1400, 200) in device pixels: y = 1400 - x. The drawn pixels in
+      // each sampled column near it, their median.
+      const widths = [];
+      for (let x = 240; x <= 1360; x += 16) {
+        let drawn = 0;
+        for (let y = 1400 - x - 6; y <= 1400 - x + 6; ++y) drawn += !isClearAt(wire, x, y);
+        widths.push(drawn);
+      }
+      widths.sort((a, b) => a - b);
+      const median = widths[widths.length >> 1];
+      console.log('the diagonal at a scale of 2: ' + median + ' device pixels a column (median; all: ' + widths + ')');
+      expect(median === 1, 'the diagonal is drawn ' + median + ' device pixels wide (kept as ' +
+             path.join(work, 'dense-wire.png') + '): the picture is stretched');
+      await holdKey(page, 'f', 2);
+    }, { scale: 2 });
+  },
+
+  // A zoom (Ctrl and +, a user's real keys) changes the screen's pixels per CSS pixel, as a window moved to
+  // a denser screen does: the canvas's backing store follows, and the viewport with it, so the start view
+  // fills the canvas. A viewport left at 800 x 600 would leave the clear colour along the top and the right.
+  // (WebKit zooms without changing devicePixelRatio: there the canvas is stretched like the page's text.)
+  async AZoomRedrawsAtTheNewPixels() {
+    await session(async (page, browser) => {
+      await waitRecords(page, 10);
+      await pointAtCanvas(page, 900, 300);  // beside the view: the keys go to the page under the pointer
+      await page.real.key('ctrl+plus');
+      await page.waitForFunction(() => document.getElementById('canvas').width !== 800);
+      await waitRecords(page, 5);
+      const [ratio, width, height, cssWidth] = await page.evaluate(() => {
+        const c = document.getElementById('canvas');
+        return [devicePixelRatio, c.width, c.height, c.getBoundingClientRect().width];
+      });
+      expect(width === Math.round(800 * ratio) && height === Math.round(600 * ratio) && cssWidth === 800,
+             'zoomed to a ratio of ' + ratio + ', the canvas is ' + width + 'x' + height + ' for ' + cssWidth + ' CSS pixels');
+      const shot = await pixels(browser, await canvasShot(page, 'zoomed-page'));
+      const clear = clearShare(shot);
+      console.log('zoomed to a ratio of ' + ratio + ': ' + shot.width + 'x' + shot.height + ', the clear colour on ' + clear);
+      expect(clear < 0.01, 'zoomed to a ratio of ' + ratio + ', the clear colour shows on ' + clear +
+             ' of the view: the viewport did not follow the canvas');
+    });
+  },
+
+  // Opened from a folder (file://), the browser refuses the page its own files: the page says in words that
+  // it must be served, and how, and offers nothing that cannot work.
+  async OpenedFromAFileItSaysToServeIt() {
+    await session(async (page) => {
+      await page.locator('#ended').waitFor({ state: 'visible' });
+      const text = await page.locator('#ended-text').textContent();
+      expect(/must be served/.test(text) && /script\/web --serve/.test(text), 'the page says ' + JSON.stringify(text));
+      const shown = await page.locator('#again, a.download, #positions, #click').evaluateAll((all) =>
+        all.filter((e) => e.getClientRects().length > 0).map((e) => e.id || e.textContent));
+      expect(shown.length === 0, 'shown on a page that cannot start: ' + JSON.stringify(shown));
+      expect(page.errors.length === 0, 'the page raised ' + JSON.stringify(page.errors));
+    }, { url: 'file://' + path.resolve(site) + '/' });
+  },
+
+  // While the walk holds the pointer, keys go to the walk alone: Tab leaves the focus on the view, SPACE
+  // jumps and scrolls nothing, Enter presses no control; the walk goes on. (Before, Tab reached "Download
+  // the trace", SPACE scrolled the page and Enter would have downloaded mid-walk.)
+  async WhileTheWalkHoldsThePointerKeysGoToTheWalk() {
+    await session(async (page) => {
+      await waitRecords(page, 2);
+      const box = await page.locator('#canvas').boundingBox();
+      await takePointer(page, () => page.mouse.click(box.x + 400, box.y + 300));
+      const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
+      for (const key of ['Tab', 'Tab', ' ', 'Enter']) {
+        await page.keyboard.down(key);
+        await waitRecords(page, 2);
+        await page.keyboard.up(key);
+        await waitRecords(page, 2);
+        expect(await focused() === 'canvas', 'after ' + JSON.stringify(key) + ' during the walk the focus is on ' +
+               JSON.stringify(await focused()));
+      }
+      const [scrolled, pressed, locked] = await page.evaluate(() => [scrollY, window.mazewalkPressed, document.pointerLockElement !== null]);
+      expect(scrolled === 0 && pressed.length === 0 && locked,
+             'during the walk the keys scrolled the page to ' + scrolled + ', pressed ' + JSON.stringify(pressed) +
+             (locked ? '' : ', and the pointer was let go'));
+      expect(!page.lines.some((l) => /^mazewalk: exit status/.test(l)), 'the walk ended');
+    }, { init: `window.mazewalkPressed = [];
+                addEventListener('click', (e) => { if (e.target.closest && e.target.closest('a, button')) window.mazewalkPressed.push(e.target.textContent); }, true);` });
+  },
+
+  // No listener of emscripten's GLFW stays on the canvas (all of its are added for the capture phase; the
+  // page's own are not): its mouse button listener called setCapture on every press, which Firefox warns is
+  // deprecated. A click and a press of the button over the canvas call no setCapture.
+  async NoListenerOfEmscriptensGLFWIsLeft() {
+    await session(async (page) => {
+      await waitRecords(page, 5);
+      const box = await page.locator('#canvas').boundingBox();
+      await takePointer(page, () => page.mouse.click(box.x + 400, box.y + 300));
+      await waitRecords(page, 5);
+      const [left, captures] = await page.evaluate(() => [window.mazewalkCanvasListeners(), window.mazewalkCaptures]);
+      expect(left.length === 0 && captures === 0, 'the canvas holds capturing listeners for ' + JSON.stringify(left) +
+             ', and setCapture was called ' + captures + ' times');
+    }, { init: `window.mazewalkCaptures = 0;
+                { const capture = Element.prototype.setCapture;
+                  Element.prototype.setCapture = function (...a) { window.mazewalkCaptures += 1; return capture && capture.apply(this, a); }; }
+                { const held = new Map();  // the canvas's listeners for the capture phase: type + handler -> type
+                  const key = (t, f) => t + ' ' + String(f).slice(0, 200);
+                  const capturing = (o) => o === true || (o && o.capture === true);
+                  const isCanvas = (t) => t instanceof HTMLCanvasElement && t.id === 'canvas';
+                  const add = EventTarget.prototype.addEventListener, remove = EventTarget.prototype.removeEventListener;
+                  const handlers = new Map();
+                  EventTarget.prototype.addEventListener = function (t, f, o) {
+                    if (isCanvas(this) && capturing(o)) { if (!handlers.has(f)) handlers.set(f, new Set()); handlers.get(f).add(t); }
+                    return add.call(this, t, f, o);
+                  };
+                  EventTarget.prototype.removeEventListener = function (t, f, o) {
+                    if (isCanvas(this) && capturing(o) && handlers.has(f)) handlers.get(f).delete(t);
+                    return remove.call(this, t, f, o);
+                  };
+                  window.mazewalkCanvasListeners = () => [...handlers.values()].flatMap((types) => [...types]); }` });
+  },
+
+  // script/web --serve's server under what a browser, or anyone, does to it: every response (a 404 too) says
+  // nosniff and that no other page may frame this one; it listens with a queue of 128 (a browser's burst of
+  // connections; 5 made those past it wait a second each); a connection that sends nothing ends after the
+  // idle timeout, so its thread ends, and no more than 64 are served at once; and a port in use is one line
+  // and a status of 1, not a traceback.
+  async TheServerHoldsUpAndSaysWhenThePortIsBusy() {
+    const root = path.join(work, 'site');
+    mkdirSync(root, { recursive: true });
+    writeFileSync(path.join(root, 'index.html'), 'the page');
+    const script = path.join(source, 'script/lib/serve_site.py');
+    const server = spawn('python3', [script, root, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    try {
+      const url = await new Promise((resolve, reject) => {
+        let text = '';
+        server.stdout.on('data', (chunk) => {
+          text += chunk;
+          const m = /at (http:\S+)/.exec(text);
+          if (m) resolve(new URL(m[1]));
+        });
+        server.on('exit', (code) => reject(new Error('the server ended (' + code + '): ' + text)));
+      });
+      for (const target of ['/', '/nothing']) {
+        const headers = await new Promise((resolve, reject) => {
+          request({ host: url.hostname, port: url.port, path: target }, (response) => {
+            response.resume();
+            response.on('end', () => resolve(response.headers));
+          }).on('error', reject).end();
+        });
+        expect(headers['x-content-type-options'] === 'nosniff' &&
+               headers['content-security-policy'] === "frame-ancestors 'none'",
+               target + ' came with ' + JSON.stringify(headers));
+      }
+      // A listening socket's Send-Q in ss is its queue's length.
+      const listening = execFileSync('ss', ['-Hltn', 'sport = :' + url.port], { encoding: 'utf8' }).trim().split(/\s+/);
+      expect(Number(listening[2]) >= 128, 'the server listens with a queue of ' + listening[2]);
+
+      const { connect } = await import('node:net');
+      const threads = () => readdirSync('/proc/' + server.pid + '/task').length;
+      const idle = [];
+      for (let i = 0; i < 80; ++i) {
+        idle.push(new Promise((resolve, reject) => {
+          const socket = connect(Number(url.port), url.hostname);
+          socket.on('error', reject);
+          socket.on('close', resolve);  // the server ended it: it sent nothing
+          socket.resume();
+        }));
+      }
+      // Once the server has taken up as many as it serves at once: its threads then stay within the bound.
+      let most = 0;
+      for (let i = 0; i < 100; ++i) {
+        most = Math.max(most, threads());
+        await new Promise((r) => setTimeout(r, 20));
+      }
+      expect(most <= 64 + 1, 'the server ran ' + most + ' threads for 80 idle connections');
+      let timer;
+      const ended = await Promise.race([Promise.all(idle).then(() => true),
+                                        new Promise((r) => { timer = setTimeout(() => r(false), 90000); })]);
+      clearTimeout(timer);  // else it would hold the test open to its end
+      expect(ended, 'idle connections were still open after 90 s');
+      for (let i = 0; threads() > 1 && i < 500; ++i) await new Promise((r) => setTimeout(r, 10));
+      expect(threads() === 1, 'after the idle connections ended the server runs ' + threads() + ' threads');
+
+      // The port taken (by this server): a second one there says so in one line and fails.
+      const second = spawn('python3', [script, root, url.port], { stdio: ['ignore', 'pipe', 'pipe'] });
+      let said = '';
+      second.stderr.on('data', (chunk) => { said += chunk; });
+      const status = await new Promise((resolve) => second.on('exit', resolve));
+      expect(status === 1 && said.trim().split('\n').length === 1 && /in use/.test(said),
+             'on a port in use the server ended with ' + status + ' and said ' + JSON.stringify(said));
     } finally {
       const ended = new Promise((resolve) => server.once('exit', resolve));
       server.kill();
@@ -1065,6 +1359,7 @@ const kNeeds = {
   TheFaceWallsShowTheFace: ['freeMotion', 'click', 'lockedMotion', 'keys'],
   EscEndsTheWalk: ['click', 'keys'],
   NoWebGL2GetsTheMessage: [],
+  AGraphicsDriverTheEngineBlocksIsNamed: [],  // Chromium alone: no other engine here can be made to block
   AMissingOrBrokenImageIsReported: ['freeMotion', 'click', 'lockedMotion'],
   PastTheBoundNothingMoreIsKept: ['click'],
   TheSiteCarriesItsLicences: [],
@@ -1077,6 +1372,14 @@ const kNeeds = {
   ATouchDeviceIsToldWhatTheWalkNeeds: ['touch'],
   TheServerServesOnlyTheSite: [],  // no browser: the server alone, run once (Web.TheServerServesOnlyTheSite)
   RealPointerTurnsOnlyWhenTaken: ['real', 'keys'],
+  APauseDoesNotThrowTheBall: [],
+  TheServerHoldsUpAndSaysWhenThePortIsBusy: [],  // no browser: once, as TheServerServesOnlyTheSite
+  AKeyHeldAcrossEscIsLetGo: ['real', 'keys'],
+  ADenseScreenIsDrawnAtItsOwnPixels: ['keys'],
+  AZoomRedrawsAtTheNewPixels: ['real'],
+  OpenedFromAFileItSaysToServeIt: [],
+  WhileTheWalkHoldsThePointerKeysGoToTheWalk: ['click', 'keys'],
+  NoListenerOfEmscriptensGLFWIsLeft: ['click'],
   AFrenchLayoutWalksWithZQSD: ['real', 'keys'],
 };
 
