@@ -30,6 +30,14 @@ GL_SAMPLES_PASSED around one more frame of the view), writes build/sweep.md and 
 the heat map (tools/heatmap.cpp: each cell's slowest heading on two cores) to build/heatmap.png, or to
 --heatmap PATH. --quick ends with a sweep of a few cells, one round, so that path keeps working.
 
+--mazes measures instead the play options' mazes on two cores (the goals are set there): random mazes of side
+21, 101, 251, 501 and 1001 (seed 1), an open 1024 x 1024 field and a random 1024 x 1024 maze, each swept by the
+companion's maze mode (the program's options, start-up and frame, 50 open cells spread over the maze x 4
+headings); the program's own start-up and peak memory (VmHWM) with the same options beside the built-in walk's;
+and a 20 s flight across the random 1024 maze at 50 units a second, its resident memory once a second. It prints
+each goal beside its figure and the machine's load average beside each, and writes build/mazes.md,
+build/mazes.tsv and the plot (build/mazes.png, or --plot PATH).
+
 Run as script/bench, whose header gives the usage.
 """
 import argparse, math, os, platform, re, select, signal, statistics, subprocess, sys, tempfile, time
