@@ -376,7 +376,9 @@ def run_maze_walk(env, cores, arguments):
     if out.returncode != 0 or not samples or not done:
         sys.exit("script/bench: frame_bench mazewalk ended with status %d and printed %r, then %r"
                  % (out.returncode, out.stdout[-600:], out.stderr[-600:]))
-    return [int(v) for v in samples.group(1).split(",")], int(done.group(3)), int(done.group(1)), int(done.group(4))
+    times = re.search(r"frame_ms median=([\d.]+) p99=([\d.]+) max=([\d.]+)", out.stdout)
+    return ([int(v) for v in samples.group(1).split(",")], int(done.group(3)), int(done.group(1)), int(done.group(4)),
+            tuple(float(g) for g in times.groups()) if times else (0.0, 0.0, 0.0))
 
 
 def mazes(env, cores, rounds, plot_path, quick):
@@ -467,7 +469,9 @@ def mazes(env, cores, rounds, plot_path, quick):
               "growth beyond 4 MB | %s |"
               % (WALK_SECONDS, WALK_SPEED, OPEN_SIDE, walk[2], walk[3], max(samples[:half]) / 1024,
                  max(samples[half:]) / 1024, walk[1] / 1024, walk_load,
-                 verdict(max(samples[half:]) - max(samples[:half]) < 4096))]
+                 verdict(max(samples[half:]) - max(samples[:half]) < 4096)),
+              "| (no goal) that flight's frames, chunks built ahead as it goes at ten times the walking speed: "
+              "median, 99th percentile and longest ms | %.1f, %.1f, %.1f | | |" % walk[4]]
     table = "\n".join(lines)
     print(table)
     with open(os.path.join(BUILD, "mazes.md"), "w") as out:
