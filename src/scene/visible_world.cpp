@@ -43,7 +43,10 @@ struct ChunkCache {
     std::vector<int> slotOfChunk;  // per chunk: its slot, or -1
     std::vector<ChunkSlot> slots;
     std::vector<int> freeSlots;
-    std::vector<unsigned int> indices;  // every slot's triangle list, for kMaxChunkQuads quads
+    // The index lists every slot draws with, for kMaxChunkQuads quads, uploaded once: the triangles, and where
+    // the platform draws wire-frame itself from lines, their edges (a holder's buffers, bound into each slot).
+    MeshObjects sharedTriangles;
+    WireFrame sharedLines;
     ChunkFaces faces;                   // the chunk being built
     VisibilityScratch scratch;
     std::vector<int> visible;
@@ -53,6 +56,7 @@ struct ChunkCache {
 namespace {
 
 constexpr std::size_t kStride = sizeof(FaceVertex);
+const std::initializer_list<VertexAttribute> kChunkAttributes = {{0, 3, 0}, {2, 2, 3 * sizeof(float)}};
 
 // The one place chunk vertices reach GL: into the slot's vertex buffer (and the wire-frame's copy, where the
 // platform keeps one).
@@ -77,10 +81,15 @@ int takeSlot(ChunkCache& cache) {
         cache.freeSlots.pop_back();
         return s;
     }
-    const std::initializer_list<VertexAttribute> attributes = {{0, 3, 0}, {2, 2, 3 * sizeof(float)}};
+    // Each slot's own index buffers stay empty: its vertex arrays record the shared ones instead.
     ChunkSlot slot;
-    slot.mesh = uploadMesh(nullptr, 0, kStride, attributes, cache.indices.data(), cache.indices.size());
-    slot.wire = createWireFrame(nullptr, 0, kStride, attributes, cache.indices.data(), cache.indices.size());
+    slot.mesh = uploadMesh(nullptr, 0, kStride, kChunkAttributes, nullptr, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cache.sharedTriangles.IndexBuffer);
+    slot.wire = createWireFrame(nullptr, 0, kStride, kChunkAttributes, nullptr, 0);
+    if (slot.wire.lines.VertexArray != 0) {  // left bound by its upload
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cache.sharedLines.lines.IndexBuffer);
+        slot.wire.lineIndexCount = cache.sharedLines.lineIndexCount;
+    }
     cache.slots.push_back(slot);
     return static_cast<int>(cache.slots.size()) - 1;
 }
@@ -141,7 +150,9 @@ VisibleWorld createVisibleWorld(const Maze& maze) {
     cache->maze = &maze;
     cache->slotOfChunk.assign(static_cast<std::size_t>(chunkRows(maze)) * static_cast<std::size_t>(chunkColumns(maze)),
                               -1);
-    cache->indices = quadTriangleIndices(kMaxChunkQuads);
+    const std::vector<unsigned int> indices = quadTriangleIndices(kMaxChunkQuads);
+    cache->sharedTriangles = uploadMesh(nullptr, 0, kStride, kChunkAttributes, indices.data(), indices.size());
+    cache->sharedLines = createWireFrame(nullptr, 0, kStride, kChunkAttributes, indices.data(), indices.size());
     cache->faces.vertices.reserve(static_cast<std::size_t>(kMaxChunkQuads) * kQuadVertexCount);
     return VisibleWorld{&maze, std::move(cache)};
 }
