@@ -26,7 +26,11 @@ const site = env('MAZEWALK_SITE');
 const source = env('MAZEWALK_SOURCE_DIR');
 const engine = process.argv[3] || 'chromium';
 const rasterizer = engine === 'chromium' ? process.env.MAZEWALK_RASTERIZER || 'swiftshader' : 'llvmpipe';
-const work = mkdtempSync(path.join(tmpdir(), 'mazewalk-web-'));
+// A case's pictures and files, in the build tree (MAZEWALK_WEB_WORK) so that a failed case's are found beside
+// its build and go with it, rather than piling up in the temporary folder; removed when the case passes.
+const workRoot = process.env.MAZEWALK_WEB_WORK || tmpdir();
+mkdirSync(workRoot, { recursive: true });
+const work = mkdtempSync(path.join(workRoot, 'mazewalk-web-' + (process.argv[2] || 'case') + '-' + engine + '-'));
 
 class Failure extends Error {}
 function expect(condition, message) {
