@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -579,9 +580,8 @@ int installInto(const std::string& installer, const std::string& folder, const s
 // original last), whether it did.
 bool uninstallFrom(const std::string& folder, const std::string& display) {
     if (runCommand(withoutTmpdir({"wine", folder + "/uninstall.exe", "/S"}), display).status != 0) return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::filesystem::exists(folder + "/uninstall.exe") && std::chrono::steady_clock::now() < deadline)
-        sleepSeconds(0.1);  // polling interval
+    // The original starts its copy before it ends, so the prefix's server has a process throughout: once the
+    // server has ended, so has the copy, whatever the load.
     runCommand(withoutTmpdir({"wineserver", "--wait"}), "");
     return !std::filesystem::exists(folder + "/uninstall.exe");
 }
@@ -638,7 +638,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsersFolder{"AReadmeOfTheUsers", {{"README.txt", "my readme"}}, false},
         UsersFolder{"AFileInTheUsersBin", {{"bin/other-tool.exe", "MZ not mazewalk"}}, false},
         UsersFolder{"AFileInTheUsersLicenses", {{"licenses/my-notes.txt", "mine"}}, false},
-        UsersFolder{"AnEarlierInstallWithAFileAdded", {{"bin/trace.txt", "ball: \n"}}, true}),
+        // An install's record planted in a folder of the user's, naming the user's files: no entry in the
+        // registry names the folder, so it is no install.
+        UsersFolder{"ARecordPlantedInAUsersFolder",
+                    {{"a.txt", "mine"},
+                     {"sub/b.txt", "mine"},
+                     {"mazewalk-install.ini",
+                      "[files]\r\nmazewalk-install.ini=1\r\na.txt=1\r\nsub\\b.txt=1\r\n[folders]\r\nsub=1\r\n"
+                      "[removal]\r\n1=sub\r\n"}},
+                    false}),
     [](const ::testing::TestParamInfo<UsersFolder>& info) { return std::string(info.param.name); });
 
 // Run with its pages, the installer says on leaving the folder page why it refuses the folder, in a message
@@ -704,15 +712,23 @@ TEST(Windows, InstallAndUninstallLeaveNothing) {
     }
 }
 
-// A file the user left in the installed folders (a trace kept in bin\) stays after the uninstaller, and so
-// does its folder; everything the installer put there is gone.
-TEST(Windows, TheUninstallerKeepsAFileOfTheUsers) {
+// A file the user made in the installed folders (a trace kept in bin\, as README.txt says) does not make the
+// install foreign: an upgrade keeps it and installs exactly this release's files round it, and the
+// uninstaller then removes all but it (and its folder).
+TEST(Windows, AFileOfTheUsersIsKeptThroughAnUpgradeAndTheUninstaller) {
     XServer server;
     ASSERT_FALSE(server.display().empty());
+    TempDir zip;
+    unpackZip(zip);
+    const std::map<std::string, std::string> packed = filesBelow(zip.file(kName));
     TempDir root;
     const std::string folder = root.file("mazewalk");
     ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0);
     root.write("mazewalk/bin/trace.txt", "ball: \n");
+    ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0) << "the upgrade was refused";
+    std::map<std::string, std::string> files = installedFiles(folder);
+    EXPECT_TRUE(files.erase("bin/trace.txt")) << "the upgrade removed the user's file";
+    EXPECT_EQ(files, packed);
     ASSERT_TRUE(uninstallFrom(folder, server.display()));
     const std::map<std::string, std::string> left = filesBelow(folder);
     EXPECT_EQ(left.size(), 1u);
@@ -746,16 +762,255 @@ TEST(Windows, AnUpgradeLeavesNothingOfTheEarlierVersion) {
                   .status,
               0);
 
+    // This release made as script/windows makes it, but knowing the earlier one's names, as earlier_files.nsh
+    // lists a dropped file's (a record naming a file it did not know would be damaged).
+    const std::string earlierNames = earlier.write(
+        "earlier.nsh",
+        "!macro EARLIER_MAZEWALK_FILES DO\n  !insertmacro ${DO} \"bin\\dropped.txt\" \"bin\"\n"
+        "  !insertmacro ${DO} \"notes\\dropped.txt\" \"notes\"\n!macroend\n"
+        "!macro EARLIER_MAZEWALK_FOLDERS DO\n  !insertmacro ${DO} \"notes\"\n!macroend\n");
+    ASSERT_EQ(runCommand({MAZEWALK_CMAKE, "-DFOLDER=" + zip.file(kName), "-DOUT=" + zip.file("files.nsh"), "-P",
+                          std::string(MAZEWALK_SOURCE_DIR) + "/packaging/windows/installer_files.cmake"},
+                         "")
+                  .status,
+              0);
+    ASSERT_EQ(runCommand({"makensis", "-V1", "-DVERSION=0.1.0", "-DSOURCE=" + zip.file(kName),
+                          "-DFILES=" + zip.file("files.nsh"), "-DEARLIER_FILES=" + earlierNames,
+                          "-DOUTFILE=" + zip.file("setup.exe"),
+                          std::string(MAZEWALK_SOURCE_DIR) + "/packaging/windows/installer.nsi"},
+                         "")
+                  .status,
+              0);
+
     TempDir root;
     const std::string folder = root.file("mazewalk");
     ASSERT_EQ(installInto(earlier.file("setup.exe"), folder, server.display()), 0);
     ASSERT_TRUE(std::filesystem::exists(folder + "/notes/dropped.txt"));
-    ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0);
+    ASSERT_EQ(installInto(zip.file("setup.exe"), folder, server.display()), 0);
     EXPECT_EQ(installedFiles(folder), packed);
     EXPECT_FALSE(std::filesystem::exists(folder + "/notes")) << "the earlier version's folder is left";
     ASSERT_TRUE(uninstallFrom(folder, server.display()));
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
+
+const std::string kUninstallKey = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\mazewalk";
+
+// mazewalk's entry in the registry, each value's name and its text as reg shows it (a DWORD as 0x...);
+// empty when there is none.
+std::map<std::string, std::string> uninstallEntry(const std::string& display) {
+    const CommandResult query = runCommand(withoutTmpdir({"wine", "reg", "query", kUninstallKey}), display);
+    std::map<std::string, std::string> values;
+    std::istringstream lines(query.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t type = line.find("    REG_");
+        if (type == std::string::npos || line.compare(0, 4, "    ") != 0) continue;
+        const std::size_t value = line.find("    ", type + 4);
+        values[line.substr(4, type - 4)] = value == std::string::npos ? "" : line.substr(value + 4);
+    }
+    return values;
+}
+
+// Appends text to the file at path.
+void appendTo(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << text;
+}
+
+struct Steering {
+    const char* name;
+    // Changes the install in root/mazewalk; root/victim holds keep.txt and secret.doc (and glm.txt), and
+    // root/victimdir is an empty folder.
+    std::function<void(const TempDir& root, const std::string& folder)> change;
+    bool uninstallToo;  // the uninstaller is run over it afterwards, and must leave the victim alone too
+};
+
+void PrintTo(const Steering& c, std::ostream* os) { *os << c.name; }
+
+class AnInstallCannotBeSteered : public ::testing::TestWithParam<Steering> {};
+
+// The installer runs elevated, and a folder outside Program Files may be one a standard user writes to:
+// a link or a record entry of theirs must not steer its deletes out of the folder. Each such install is
+// refused (status 2) with every file, outside and inside it, as it was; the uninstaller, run over a link,
+// removes nothing through it.
+TEST_P(AnInstallCannotBeSteered, ItIsRefusedAndNothingOutsideIsTouched) {
+    const Steering& c = GetParam();
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    const std::string folder = root.file("mazewalk");
+    ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0);
+    std::filesystem::create_directories(root.file("victim"));
+    root.write("victim/keep.txt", "1");
+    root.write("victim/secret.doc", "1");
+    root.write("victim/glm.txt", "the user's");
+    std::filesystem::create_directories(root.file("victimdir"));
+    c.change(root, folder);
+    const std::map<std::string, std::string> before = filesBelow(root.path());
+    EXPECT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 2);
+    EXPECT_EQ(filesBelow(root.path()), before) << "a file changed";
+    EXPECT_TRUE(std::filesystem::exists(root.file("victimdir"))) << "a folder outside the install was removed";
+    if (c.uninstallToo) {
+        ASSERT_TRUE(uninstallFrom(folder, server.display()));
+        EXPECT_EQ(filesBelow(root.file("victim")).size(), 3u) << "the uninstaller deleted through the link";
+    }
+}
+
+const std::string kRecordName = "mazewalk-install.ini";
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, AnInstallCannotBeSteered,
+    ::testing::Values(
+        // A link (a Unix symbolic link, which Wine shows as a folder, as a junction is on Windows) and the
+        // files behind it added to the record.
+        Steering{"ALinkAndWhatItHoldsInTheRecord",
+                 [](const TempDir& root, const std::string& folder) {
+                     std::filesystem::create_directory_symlink(root.file("victim"), folder + "/lnk");
+                     appendTo(folder + "/" + kRecordName,
+                              "[files]\r\nlnk\\keep.txt=1\r\nlnk\\secret.doc=1\r\n[folders]\r\nlnk=1\r\n"
+                              "[removal]\r\n5=lnk\r\n");
+                 },
+                 false},
+        // One of the install's own folders made a link to another.
+        Steering{"ItsLicensesFolderALink",
+                 [](const TempDir& root, const std::string& folder) {
+                     std::filesystem::remove_all(folder + "/licenses");
+                     std::filesystem::create_directory_symlink(root.file("victim"), folder + "/licenses");
+                 },
+                 true},
+        Steering{"ADotDotInTheRecord",
+                 [](const TempDir&, const std::string& folder) {
+                     appendTo(folder + "/" + kRecordName, "[removal]\r\n3=..\\victimdir\r\n");
+                 },
+                 false},
+        Steering{"AnAbsolutePathInTheRecord",
+                 [](const TempDir& root, const std::string& folder) {
+                     appendTo(folder + "/" + kRecordName, "[files]\r\n" + windowsPath(root.file("victim/keep.txt")) +
+                                                              "=1\r\n");
+                 },
+                 false},
+        Steering{"ALeadingBackslashInTheRecord",
+                 [](const TempDir& root, const std::string& folder) {
+                     std::string path = root.file("victim/keep.txt");
+                     std::replace(path.begin(), path.end(), '/', '\\');
+                     appendTo(folder + "/" + kRecordName, "[files]\r\n" + path + "=1\r\n");
+                 },
+                 false},
+        Steering{"AFileNoReleaseInstallsInTheRecord",
+                 [](const TempDir& root, const std::string& folder) {
+                     root.write("mazewalk/notes.txt", "the user's");
+                     appendTo(folder + "/" + kRecordName, "[files]\r\nnotes.txt=1\r\n");
+                 },
+                 false},
+        // 2.7 MB of entries each of which is mazewalk's: refused by its size alone, at once.
+        Steering{"ARecordLargerThanAReleaseWrites",
+                 [](const TempDir&, const std::string& folder) {
+                     std::string lines = "[files]\r\n";
+                     while (lines.size() < 2700000) lines += "bin\\mazewalk.exe=1\r\n";
+                     appendTo(folder + "/" + kRecordName, lines);
+                 },
+                 false}),
+    [](const ::testing::TestParamInfo<Steering>& info) { return std::string(info.param.name); });
+
+// One install, with one entry and one shortcut: the entry carries what Settings shows; an install into
+// another folder while it exists is refused (status 2, nothing made); the installer run without a folder
+// takes the entry's (InstallDirRegKey) and upgrades it in place; the uninstaller removes the entry.
+TEST(Windows, OneInstallWithOneEntry) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir zip;
+    unpackZip(zip);
+    const std::map<std::string, std::string> packed = filesBelow(zip.file(kName));
+    TempDir root;
+    const std::string folder = root.file("games/mazewalk");
+    ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0);
+    std::map<std::string, std::string> entry = uninstallEntry(server.display());
+    const std::string location = windowsPath(folder);
+    EXPECT_EQ(entry["InstallLocation"], location);
+    EXPECT_EQ(entry["DisplayIcon"], location + "\\bin\\mazewalk.exe,0");
+    EXPECT_EQ(entry["DisplayVersion"], "0.1.0");
+    EXPECT_EQ(entry["Publisher"], "the mazewalk developers");
+    EXPECT_EQ(entry["NoModify"], "0x1");
+    EXPECT_EQ(entry["NoRepair"], "0x1");
+    std::size_t bytes = 0;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(zip.file(kName)))
+        if (file.is_regular_file()) bytes += file.file_size();
+    EXPECT_EQ(entry["EstimatedSize"], "0x" + [](std::size_t kib) {
+        std::ostringstream hex;
+        hex << std::hex << kib;
+        return hex.str();
+    }((bytes + 1023) / 1024)) << "not the files' size in KiB";
+
+    EXPECT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, root.file("other"), server.display()), 2);
+    EXPECT_FALSE(std::filesystem::exists(root.file("other"))) << "a second install was made";
+    const std::string programFiles = std::string(MAZEWALK_WINE_PREFIX) + "/drive_c/Program Files/mazewalk";
+    ASSERT_EQ(runCommand(withoutTmpdir({"wine", MAZEWALK_WINDOWS_INSTALLER, "/S"}), server.display()).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(programFiles)) << "installed beside the existing install, not over it";
+    EXPECT_EQ(installedFiles(folder), packed);
+    ASSERT_TRUE(uninstallFrom(folder, server.display()));
+    EXPECT_EQ(uninstallEntry(server.display()).size(), 0u) << "the entry is left";
+}
+
+struct FirstInstall {
+    const char* name;
+    bool gladsNotice;  // the second of the first installers added glad's notice and the two licences it names
+    const char* usersFile;  // a file of the user's added to the install, or nullptr
+};
+
+void PrintTo(const FirstInstall& c, std::ostream* os) { *os << c.name; }
+
+class AnInstallByTheFirstInstallers : public ::testing::TestWithParam<FirstInstall> {};
+
+// The first installers (before the install record) put the zip's folder of their time in, wrote an entry
+// with no InstallLocation and kept no record. Their install, as they left it, is recognised by its exact
+// files and upgraded to exactly this release's; with a file of the user's added it is refused (status 2),
+// untouched, since their uninstaller would remove bin\ whole. The first installer is made here from the
+// project's history.
+TEST_P(AnInstallByTheFirstInstallers, IsUpgradedOnlyAsTheyLeftIt) {
+    const FirstInstall& c = GetParam();
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir zip;
+    unpackZip(zip);
+    const std::map<std::string, std::string> packed = filesBelow(zip.file(kName));
+    TempDir first;
+    unpackZip(first);
+    if (!c.gladsNotice)
+        for (const char* notice : {"glad.txt", "Apache-2.0.txt", "CC0-1.0.txt"})
+            std::filesystem::remove(first.file(kName + "/licenses/" + notice));
+    const CommandResult script = runCommand(
+        {"git", "-C", MAZEWALK_SOURCE_DIR, "show", "798f823:packaging/windows/installer.nsi"}, "");
+    ASSERT_EQ(script.status, 0) << "the first installer's script is not in the history";
+    first.write("first.nsi", script.output);
+    ASSERT_EQ(runCommand({"makensis", "-V1", "-DVERSION=0.1.0", "-DSOURCE=" + first.file(kName),
+                          "-DOUTFILE=" + first.file("setup.exe"), first.file("first.nsi")},
+                         "")
+                  .status,
+              0);
+    TempDir root;
+    const std::string folder = root.file("mazewalk");
+    // An earlier test's entry gone, as no entry stood before the first installers.
+    runCommand(withoutTmpdir({"wine", "reg", "delete", kUninstallKey, "/f"}), server.display());
+    ASSERT_EQ(installInto(first.file("setup.exe"), folder, server.display()), 0);
+    EXPECT_EQ(uninstallEntry(server.display()).count("InstallLocation"), 0u) << "not the first installer's entry";
+    if (c.usersFile) {
+        root.write(std::string("mazewalk/") + c.usersFile, "ball: \n");
+        const std::map<std::string, std::string> before = filesBelow(folder);
+        EXPECT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 2);
+        EXPECT_EQ(filesBelow(folder), before) << "a file changed";
+        return;
+    }
+    ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0);
+    EXPECT_EQ(installedFiles(folder), packed);
+    ASSERT_TRUE(uninstallFrom(folder, server.display()));
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AnInstallByTheFirstInstallers,
+                         ::testing::Values(FirstInstall{"WithoutGladsNotice", false, nullptr},
+                                           FirstInstall{"WithGladsNotice", true, nullptr},
+                                           FirstInstall{"WithAFileOfTheUsers", true, "bin/trace.txt"}),
+                         [](const ::testing::TestParamInfo<FirstInstall>& info) { return std::string(info.param.name); });
 
 // The DLLs the installer's stub (NSIS 3) loads by name, from System32 once it has limited its own search
 // (its list of system DLLs loaded early), and COMCTL32, its import, which its manifest has Windows take from
