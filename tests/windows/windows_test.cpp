@@ -817,6 +817,21 @@ void appendTo(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::app) << text;
 }
 
+// Adds entries (lines, each ending CRLF) to a section of the install's record, in place, as Windows' own
+// ini calls would add them (a reader takes a section's first occurrence only).
+void addToRecord(const std::string& folder, const std::string& section, const std::string& lines) {
+    const std::string path = folder + "/mazewalk-install.ini";
+    std::string text = readFile(path);
+    const std::string header = "[" + section + "]\r\n";
+    const std::size_t at = text.find(header);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no section " << section << " in " << path;
+        return;
+    }
+    text.insert(at + header.size(), lines);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
 struct Steering {
     const char* name;
     // Changes the install in root/mazewalk; root/victim holds keep.txt and secret.doc (and glm.txt), and
@@ -865,10 +880,13 @@ INSTANTIATE_TEST_SUITE_P(
         // files behind it added to the record.
         Steering{"ALinkAndWhatItHoldsInTheRecord",
                  [](const TempDir& root, const std::string& folder) {
-                     std::filesystem::create_directory_symlink(root.file("victim"), folder + "/lnk");
-                     appendTo(folder + "/" + kRecordName,
-                              "[files]\r\nlnk\\keep.txt=1\r\nlnk\\secret.doc=1\r\n[folders]\r\nlnk=1\r\n"
-                              "[removal]\r\n5=lnk\r\n");
+                     std::filesystem::create_directories(root.file("linked"));
+                     root.write("linked/keep.txt", "1");
+                     root.write("linked/secret.doc", "1");
+                     std::filesystem::create_directory_symlink(root.file("linked"), folder + "/lnk");
+                     addToRecord(folder, "files", "lnk\\keep.txt=1\r\nlnk\\secret.doc=1\r\n");
+                     addToRecord(folder, "folders", "lnk=1\r\n");
+                     addToRecord(folder, "removal", "5=lnk\r\n");
                  },
                  false},
         // One of the install's own folders made a link to another.
@@ -880,26 +898,25 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         Steering{"ADotDotInTheRecord",
                  [](const TempDir&, const std::string& folder) {
-                     appendTo(folder + "/" + kRecordName, "[removal]\r\n3=..\\victimdir\r\n");
+                     addToRecord(folder, "removal", "3=..\\victimdir\r\n");
                  },
                  false},
         Steering{"AnAbsolutePathInTheRecord",
                  [](const TempDir& root, const std::string& folder) {
-                     appendTo(folder + "/" + kRecordName, "[files]\r\n" + windowsPath(root.file("victim/keep.txt")) +
-                                                              "=1\r\n");
+                     addToRecord(folder, "files", windowsPath(root.file("victim/keep.txt")) + "=1\r\n");
                  },
                  false},
         Steering{"ALeadingBackslashInTheRecord",
                  [](const TempDir& root, const std::string& folder) {
                      std::string path = root.file("victim/keep.txt");
                      std::replace(path.begin(), path.end(), '/', '\\');
-                     appendTo(folder + "/" + kRecordName, "[files]\r\n" + path + "=1\r\n");
+                     addToRecord(folder, "files", path + "=1\r\n");
                  },
                  false},
         Steering{"AFileNoReleaseInstallsInTheRecord",
                  [](const TempDir& root, const std::string& folder) {
                      root.write("mazewalk/notes.txt", "the user's");
-                     appendTo(folder + "/" + kRecordName, "[files]\r\nnotes.txt=1\r\n");
+                     addToRecord(folder, "files", "notes.txt=1\r\n");
                  },
                  false},
         // 2.7 MB of entries each of which is mazewalk's: refused by its size alone, at once.
