@@ -251,7 +251,8 @@ TEST(Windows, HeldWWalksFiveUnitsASecondAndTheMouseTurns) {
     ASSERT_TRUE(s.up());
     ProgramRun& run = *s.run;
     Walk w = walk(run, "w", 5.0);
-    EXPECT_NEAR(std::hypot(w.dx, w.dz) / w.seconds, 5.0, 1.0);
+    constexpr double kMovementSpeed = 5.0;  // units a second: MovementSpeed, src/camera/camera.cpp
+    EXPECT_NEAR(std::hypot(w.dx, w.dz) / w.seconds, kMovementSpeed, 1.0) << "not MovementSpeed's 5 units a second";
     EXPECT_NEAR(headingDegrees(w), -90.0, 0.01);
     run.moveMouse(5, 0);  // the first cursor event only primes the last position
     run.moveMouse(900, 0);
@@ -433,8 +434,10 @@ std::string joined(const std::vector<std::string>& names, const std::string& bet
 // loads too: Wine's own shell32, which the .exe imports, imports it, so Wine resolves it from the program's
 // folder before main runs; Windows' shell32 and shcore are both KnownDLLs (shcore since 8.1), never
 // searched for.
-const std::vector<std::string> kGlfwLoads = {"dinput8", "xinput1_4", "xinput1_3", "xinput9_1_0", "xinput1_2",
-                                             "xinput1_1", "dwmapi", "opengl32"};
+// And crypt32 and bcrypt, which the crypto provider behind CryptAcquireContextA loads by name, called by
+// libssp's stack-protector set-up, a constructor that runs before main.
+const std::vector<std::string> kGlfwLoads = {"dinput8",  "xinput1_4", "xinput1_3", "xinput9_1_0", "xinput1_2",
+                                             "xinput1_1", "dwmapi",   "opengl32",  "crypt32",     "bcrypt"};
 
 // Wine's overrides as the tier sets them, and `names` native first: Wine then takes a DLL of that name from
 // the program's folder (or the current one) before its own, as Windows' default search does for a name that
@@ -531,7 +534,16 @@ TEST_P(FailedStartOnWindows, TheUserSeesTheMessage) {
         ASSERT_TRUE(crossBuild(kReadBox, s.root.file("readbox.exe"), {}));
         const CommandResult text =
             runCommand(withoutTmpdir({"wine", s.root.file("readbox.exe"), kFailureTitle}), s.server.display());
-        EXPECT_EQ(text.output, "failed to create window");
+        // What failed and what to do, in a user's words, then the program's own message.
+        for (const char* part : {"could not open its window", "OpenGL 3.3", "graphics driver", "README.txt",
+                                 "If it cannot start", "failed to create window"})
+            EXPECT_NE(text.output.find(part), std::string::npos) << part << " is not in: " << text.output;
+        // Sized to its text: a box as narrow as the old one-line text's cut its title.
+        const std::string geometry =
+            runCommand({"xdotool", "getwindowgeometry", "--shell", box}, s.server.display()).output;
+        const std::size_t width = geometry.find("WIDTH=");
+        ASSERT_NE(width, std::string::npos) << geometry;
+        EXPECT_GT(std::stoi(geometry.substr(width + 6)), 300) << geometry;
         EXPECT_TRUE(s.programPid() > 0) << "the program ended before the message was read";
         pressIn(box, "Return", s.server.display());
     }
