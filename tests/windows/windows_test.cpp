@@ -203,6 +203,30 @@ TEST(Windows, ImportsOnlyWindowsOwnDllsAndIsHardened) {
     EXPECT_NE(header.output.find("(Windows CUI)"), std::string::npos) << "not a console program";
 }
 
+// mazewalk.exe's resources, read back with MinGW's windres: the project's icon (the face, at the sizes
+// Explorer asks for), its version information and its application manifest (the Windows versions it knows,
+// per-monitor DPI awareness as GLFW sets it); the installer's version information.
+TEST(Windows, TheProgramAndTheInstallerCarryTheirResources) {
+    TempDir root;
+    unpackZip(root);
+    const CommandResult program =
+        runCommand({"x86_64-w64-mingw32-windres", "-i", programIn(root), "-O", "rc"}, "");
+    ASSERT_EQ(program.status, 0) << program.output;
+    for (const char* part :
+         {"RT_GROUP_ICON", "Has 4 elements", "VALUE \"ProductName\", \"mazewalk\"", "VALUE \"FileVersion\", \"0.1.0\"",
+          "VALUE \"ProductVersion\", \"0.1.0\"", "VALUE \"FileDescription\", \"mazewalk, a first-person walk",
+          "VALUE \"LegalCopyright\", \"Copyright (c) 2026 the mazewalk developers; MIT licence", "RT_MANIFEST",
+          "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "true/pm", "PerMonitorV2, PerMonitor",
+          "requestedExecutionLevel level=\"\"asInvoker\"\""})
+        EXPECT_NE(program.output.find(part), std::string::npos) << "mazewalk.exe lacks " << part;
+    const CommandResult installer =
+        runCommand({"x86_64-w64-mingw32-windres", "-i", MAZEWALK_WINDOWS_INSTALLER, "-O", "rc"}, "");
+    ASSERT_EQ(installer.status, 0) << installer.output;
+    for (const char* part : {"VALUE \"ProductName\", \"mazewalk\"", "VALUE \"ProductVersion\", \"0.1.0\"",
+                             "VALUE \"LegalCopyright\", \"Copyright (c) 2026 the mazewalk developers; MIT licence"})
+        EXPECT_NE(installer.output.find(part), std::string::npos) << "the installer lacks " << part;
+}
+
 // The start view is the Linux build's picture (the same llvmpipe, through Wine's opengl32), the trace has
 // the Linux build's form and bytes, LF line ends, and ESC ends the walk with status 0.
 TEST(Windows, StartViewAndTraceAsOnLinuxAndEscapeGives0) {
