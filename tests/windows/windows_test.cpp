@@ -593,6 +593,37 @@ INSTANTIATE_TEST_SUITE_P(
         FailedStart{"FromCmdWithItsOutputTaken", "exec " + startedByCmd(), false, true}),
     [](const ::testing::TestParamInfo<FailedStart>& info) { return std::string(info.param.name); });
 
+// xdotool's regular expression for exactly text.
+std::string exactly(const std::string& text) {
+    std::string pattern = "^";
+    for (const char c : text) {
+        if (std::string("\\.^$|()[]{}*+?").find(c) != std::string::npos) pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
+// Double-clicked (`start`, a console of its own), the walk's console opens at the top left, titled with the
+// program's path, and closing it ends the walk: under Wine 8 with status 0.
+TEST(Windows, ClosingItsConsoleEndsTheWalk) {
+    WineSession s(nullptr, kProgramFolder,
+                  "exec " + kWine + " cmd /v:on /c \"start /wait $WIN_PROGRAM & echo !errorlevel!>$WIN_STATUS\"");
+    ASSERT_TRUE(s.run);
+    ASSERT_FALSE(s.run->waitForWindow(60.0).empty()) << "no walk";
+    const std::string console =
+        waitForWindowNamed(s.server.display(), exactly(windowsPath(programIn(s.root))), 60.0);
+    ASSERT_FALSE(console.empty()) << "no console window";
+    const std::string geometry =
+        runCommand({"xdotool", "getwindowgeometry", "--shell", console}, s.server.display()).output;
+    const std::size_t x = geometry.find("X="), y = geometry.find("Y=");
+    ASSERT_TRUE(x != std::string::npos && y != std::string::npos) << geometry;
+    EXPECT_LT(std::stoi(geometry.substr(x + 2)), 50) << "not at the left: " << geometry;
+    EXPECT_LT(std::stoi(geometry.substr(y + 2)), 50) << "not at the top: " << geometry;
+    ASSERT_EQ(runCommand({MAZEWALK_CLOSE_WINDOW, console}, s.server.display()).status, 0);
+    EXPECT_EQ(s.status(), 0);
+    EXPECT_EQ(waitForWindowNamed(s.server.display(), "^testing open gl$", 0.0), "") << "the walk's window is left";
+}
+
 // The files below folder, each as its path below it and what tells its bytes apart (their length and
 // hash: a failure then names the files, not pages of their text).
 std::map<std::string, std::string> filesBelow(const std::string& folder) {
