@@ -92,6 +92,30 @@ void reportStartFailure(const char* message) {
     }
 }
 
+// Started alone in its console (a double-click), the program's own reports scroll out of the console at once
+// under thousands of trace lines a second, and the user sees only black walls or a plain window. So the file
+// is named on standard error (the program's own line on standard output stays as it is), and, alone in its
+// console, shown in a box before the walk goes on without it: one box for each file, of which start-up
+// reads four.
+void reportUnreadableAsset(const char* path) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+    const char* const named = length > 0 && length < sizeof full ? full : path;
+    std::fprintf(stderr, "mazewalk: could not read %s\n", named);
+    std::fflush(stderr);
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) == 1 && isConsole(STD_OUTPUT_HANDLE)) {
+        char text[2 * MAX_PATH + 512];
+        std::snprintf(text, sizeof text,
+                      "mazewalk could not read %s, so the walk goes on without it (black walls, or a plain "
+                      "window).\n\nIt reads its shaders and images from the folder above the one it is started "
+                      "in: keep the folders as the zip or the installer made them, and start bin\\mazewalk.exe. "
+                      "README.txt says more under \"Starting it\".",
+                      named);
+        MessageBoxA(nullptr, text, "mazewalk could not read a file", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
+    }
+}
+
 namespace {
 
 // The console event that asked the program to end, as 1 + its CTRL_..._EVENT number (CTRL_C_EVENT is 0), or

@@ -306,6 +306,9 @@ TEST(Windows, MissingImageIsReportedAndItsTextureIsBlack) {
     EXPECT_GT(blackShare(shot), 0.95);
     const std::string out = run.output();
     EXPECT_EQ(out.substr(0, out.find("ball: \n")), "Failed to load texture\n");
+    // Standard error names the file, as Windows names it.
+    const std::string errors = readFile(s.root.file("stderr.txt"));
+    EXPECT_EQ(errors, "mazewalk: could not read " + windowsPath(s.root.file(kName + "/container.jpg")) + "\n");
 }
 
 // Started from the zip's top folder rather than bin, its "../" paths find nothing: the shaders' read report,
@@ -323,6 +326,13 @@ TEST(Windows, StartedFromTheWrongFolderReportsAndRunsOn) {
     EXPECT_EQ(occurrences(startup, "ERROR::SHADER_COMPILATION_ERROR of type: "), 2) << startup;
     EXPECT_EQ(occurrences(startup, "ERROR::PROGRAM_LINKING_ERROR of type: PROGRAM"), 1) << startup;
     EXPECT_EQ(occurrences(startup, "Failed to load texture\n"), 2) << startup;
+    // Standard error names each file that could not be read: the vertex shader (the first the read meets),
+    // both images.
+    const std::string errors = readFile(s.root.file("stderr.txt"));
+    for (const char* file : {"vertexshader.vs", "container.jpg", "awesomeface.png"})
+        EXPECT_NE(errors.find("mazewalk: could not read " + windowsPath(s.root.path()) + "\\" + file + "\n"),
+                  std::string::npos)
+            << file << " is not named: " << errors;
     bool wellFormed = false;
     parseTrace(out.substr(startup.size()), &wellFormed);
     EXPECT_TRUE(wellFormed);
@@ -592,6 +602,43 @@ INSTANTIATE_TEST_SUITE_P(
                     false, false},
         FailedStart{"FromCmdWithItsOutputTaken", "exec " + startedByCmd(), false, true}),
     [](const ::testing::TestParamInfo<FailedStart>& info) { return std::string(info.param.name); });
+
+// Double-clicked with an image missing, the program names it in a box before the walk, and the walk goes on
+// once the user has pressed OK.
+TEST(Windows, DoubleClickedAMissingImageIsShownInABox) {
+    WineSession s([](const TempDir& root) { std::filesystem::remove(root.file(kName + "/container.jpg")); },
+                  kProgramFolder,
+                  "exec " + kWine + " cmd /v:on /c \"start /wait $WIN_PROGRAM & echo !errorlevel!>$WIN_STATUS\"");
+    ASSERT_TRUE(s.run);
+    const std::string box = waitForWindowNamed(s.server.display(), "^mazewalk could not read a file$", 60.0);
+    ASSERT_FALSE(box.empty()) << "no message box";
+    ASSERT_TRUE(crossBuild(kReadBox, s.root.file("readbox.exe"), {}));
+    const std::string text =
+        runCommand(withoutTmpdir({"wine", s.root.file("readbox.exe"), "mazewalk could not read a file"}),
+                   s.server.display())
+            .output;
+    for (const std::string& part : {windowsPath(s.root.file(kName + "/container.jpg")), std::string("README.txt"),
+                                    std::string("Starting it")})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " is not in: " << text;
+    // Return as the keyboard gives it, to the box, which has the focus (a key sent to the box's X window
+    // alone is not taken while the walk's window stands above it); pressed again until the box has gone,
+    // since a key before the box takes keys is lost.
+    std::string shown = box;
+    for (int attempt = 0; attempt < 30 && !shown.empty(); ++attempt) {
+        runCommand({"xdotool", "key", "Return"}, s.server.display());
+        const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!(shown = waitForWindowNamed(s.server.display(), "^mazewalk could not read a file$", 0.0)).empty() &&
+               std::chrono::steady_clock::now() < gone)
+            sleepSeconds(0.1);  // polling interval
+    }
+    ASSERT_EQ(shown, "") << "the box stayed";
+    const std::string walk = s.run->waitForWindow(60.0);
+    ASSERT_FALSE(walk.empty()) << "no walk after the box";
+    // The walk goes on: its window's close button ends it as ever. No second box came: one file is missing.
+    EXPECT_EQ(waitForWindowNamed(s.server.display(), "^mazewalk could not read a file$", 0.0), "");
+    ASSERT_EQ(runCommand({MAZEWALK_CLOSE_WINDOW, walk}, s.server.display()).status, 0);
+    EXPECT_EQ(s.status(), 0);
+}
 
 // xdotool's regular expression for exactly text.
 std::string exactly(const std::string& text) {
