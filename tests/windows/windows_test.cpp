@@ -54,7 +54,14 @@ public:
         setenv("WINEDEBUG", "-all", 1);
         setenv("WINEDLLOVERRIDES", "mscoree,mshtml,winemenubuilder.exe=d", 1);
     }
-    void TearDown() override { runCommand(withoutTmpdir({"wineserver", "-k"}), ""); }
+    // -k only asks the server to end; -w then waits until it has. A server still ending when the next test
+    // starts its first Wine program takes that program in, with the Wine processes it still holds (the
+    // desktop's explorer.exe among them) on the last test's display, which is gone: the program then opens
+    // no window, or ends with 1, as seen now and then on a loaded machine.
+    void TearDown() override {
+        runCommand(withoutTmpdir({"wineserver", "-k"}), "");
+        runCommand(withoutTmpdir({"wineserver", "-w"}), "");
+    }
 };
 const ::testing::Environment* const kWineEnvironment = ::testing::AddGlobalTestEnvironment(new WineEnvironment);
 
@@ -671,6 +678,43 @@ TEST(Windows, ClosingItsConsoleEndsTheWalk) {
     EXPECT_EQ(waitForWindowNamed(s.server.display(), "^testing open gl$", 0.0), "") << "the walk's window is left";
 }
 
+// Prints, of the console it runs in, the text of its first row (trailing blanks off) and the cursor's
+// column and row: what a user sees there, and where cmd's next output would go.
+const char* const kReadConsole = R"(#include <windows.h>
+#include <stdio.h>
+int main(void) {
+    HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                 OPEN_EXISTING, 0, NULL);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    char row[256];
+    DWORD n = 0;
+    COORD first = {0, 0};
+    if (!GetConsoleScreenBufferInfo(console, &info)) return 1;
+    ReadConsoleOutputCharacterA(console, row, info.dwSize.X < 255 ? info.dwSize.X : 255, first, &n);
+    while (n > 0 && row[n - 1] == ' ') --n;
+    row[n] = 0;
+    printf("%s\n%d %d\n", row, info.dwCursorPosition.X, info.dwCursorPosition.Y);
+    return 0;
+}
+)";
+
+// Started from cmd in its console, a failed start's message is the program's text on standard output, and
+// its line ends there (the line end from standard error, which is the same console): cmd's next output
+// starts on a line of its own.
+TEST(Windows, AFailedStartsMessageEndsItsLineInTheConsole) {
+    WineSession s(
+        [](const TempDir& root) { ASSERT_TRUE(crossBuild(kReadConsole, root.file("readconsole.exe"), {})); },
+        kProgramFolder,
+        "export MESA_GL_VERSION_OVERRIDE=3.2; exec " + kWine +
+            " start /wait cmd /v:on /c \"$WIN_PROGRAM & echo !errorlevel!>$WIN_STATUS & "
+            "..\\..\\readconsole.exe > ..\\..\\console.txt\"");
+    ASSERT_TRUE(s.run);
+    EXPECT_EQ(s.status(), kFailedStart);
+    runCommand(withoutTmpdir({"wineserver", "-w"}), "");  // readconsole has written its file
+    EXPECT_EQ(readFile(s.root.file("console.txt")), "failed to create window\r\n0 1\r\n")
+        << "the first row, then the cursor's column and row";
+}
+
 // The files below folder, each as its path below it and what tells its bytes apart (their length and
 // hash: a failure then names the files, not pages of their text).
 std::map<std::string, std::string> filesBelow(const std::string& folder) {
@@ -763,16 +807,55 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const ::testing::TestParamInfo<UsersFolder>& info) { return std::string(info.param.name); });
 
+// Appends text to the file at path.
+void appendTo(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << text;
+}
+
+// Adds entries (lines, each ending CRLF) to a section of the install's record, in place, as Windows' own
+// ini calls would add them (a reader takes a section's first occurrence only).
+void addToRecord(const std::string& folder, const std::string& section, const std::string& lines) {
+    const std::string path = folder + "/mazewalk-install.ini";
+    std::string text = readFile(path);
+    const std::string header = "[" + section + "]\r\n";
+    const std::size_t at = text.find(header);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no section " << section << " in " << path;
+        return;
+    }
+    text.insert(at + header.size(), lines);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+struct RefusedPage {
+    const char* name;
+    // Makes the folder the page is given (root/tools) one the installer refuses, on the display.
+    std::function<void(const TempDir& root, const std::string& display)> make;
+    std::vector<std::string> reason;  // parts of the box's text; the root's Windows path stands for ROOT
+};
+
+void PrintTo(const RefusedPage& c, std::ostream* os) { *os << c.name; }
+
+class TheInstallersFolderPage : public ::testing::TestWithParam<RefusedPage> {};
+
 // Run with its pages, the installer says on leaving the folder page why it refuses the folder, in a message
 // box, and stays on that page for another folder to be chosen; cancelled there, it has changed nothing.
-TEST(Windows, TheInstallersFolderPageSaysWhyItRefuses) {
+TEST_P(TheInstallersFolderPage, SaysWhyItRefuses) {
+    const RefusedPage& c = GetParam();
     XServer server;
     ASSERT_FALSE(server.display().empty());
     TempDir root;
     const std::string folder = root.file("tools");
     std::filesystem::create_directories(folder);
-    root.write("tools/README.txt", "my readme");
-    const std::map<std::string, std::string> before = filesBelow(folder);
+    c.make(root, server.display());
+    // The folders' files: the test's own (the program's output, the helper) sit at the root.
+    const auto foldersFiles = [&root] {
+        std::map<std::string, std::string> files = filesBelow(root.path());
+        for (auto file = files.begin(); file != files.end();)
+            file = file->first.find('/') == std::string::npos ? files.erase(file) : std::next(file);
+        return files;
+    };
+    const std::map<std::string, std::string> before = foldersFiles();
     ProgramOptions options;
     // The folder as bash's $0 and the installer as $1 (the wrapper's last argument), so that bash leaves
     // the path's backslashes alone.
@@ -796,17 +879,41 @@ TEST(Windows, TheInstallersFolderPageSaysWhyItRefuses) {
         runCommand(withoutTmpdir({"wine", root.file("readbox.exe"), title.substr(0, title.find('\n'))}),
                    server.display())
             .output;
-    EXPECT_NE(text.find("holds the file README.txt, which no earlier mazewalk install put there"),
-              std::string::npos)
-        << text;
+    for (std::string part : c.reason) {
+        const std::size_t at = part.find("ROOT");
+        if (at != std::string::npos) part.replace(at, 4, windowsPath(root.path()));
+        EXPECT_NE(text.find(part), std::string::npos) << part << " is not in: " << text;
+    }
     EXPECT_NE(text.find("Choose another folder"), std::string::npos) << text;
     pressIn(box, "Return", server.display());
     EXPECT_EQ(waitForWindowNamed(server.display(), "^mazewalk .* Setup: Installation Folder$", 10.0), page)
         << "not back on the folder page";
     pressIn(page, "Escape", server.display());  // Cancel
     EXPECT_NE(run.wait(60.0), 0);
-    EXPECT_EQ(filesBelow(folder), before) << "a file changed";
+    EXPECT_EQ(foldersFiles(), before) << "a file changed";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TheInstallersFolderPage,
+    ::testing::Values(
+        RefusedPage{"AUsersFolder",
+                    [](const TempDir& root, const std::string&) { root.write("tools/README.txt", "my readme"); },
+                    {"holds the file README.txt, which no earlier mazewalk install put there"}},
+        // mazewalk installed in another folder: the page names it.
+        RefusedPage{"WhileAnotherInstallExists",
+                    [](const TempDir& root, const std::string& display) {
+                        ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, root.file("games"), display), 0);
+                    },
+                    {"mazewalk is installed already, in ROOT\\games.", "ROOT\\games\\uninstall.exe"}},
+        // The install itself, its record damaged: the reason names the entry.
+        RefusedPage{"ADamagedRecord",
+                    [](const TempDir& root, const std::string& display) {
+                        ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, root.file("tools"), display), 0);
+                        addToRecord(root.file("tools"), "removal", "3=..\\victimdir\r\n");
+                    },
+                    {"cannot be upgraded: its record mazewalk-install.ini is damaged: it names ..\\victimdir, "
+                     "which no mazewalk release installs (a path outside the folder)."}}),
+    [](const ::testing::TestParamInfo<RefusedPage>& info) { return std::string(info.param.name); });
 
 // Into a new folder and into an empty one: exactly the zip's files (with the uninstaller and its list), and
 // after the uninstaller, nothing at all, the folder included.
@@ -924,26 +1031,6 @@ std::map<std::string, std::string> uninstallEntry(const std::string& display) {
         values[line.substr(4, type - 4)] = value == std::string::npos ? "" : line.substr(value + 4);
     }
     return values;
-}
-
-// Appends text to the file at path.
-void appendTo(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::app) << text;
-}
-
-// Adds entries (lines, each ending CRLF) to a section of the install's record, in place, as Windows' own
-// ini calls would add them (a reader takes a section's first occurrence only).
-void addToRecord(const std::string& folder, const std::string& section, const std::string& lines) {
-    const std::string path = folder + "/mazewalk-install.ini";
-    std::string text = readFile(path);
-    const std::string header = "[" + section + "]\r\n";
-    const std::size_t at = text.find(header);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "no section " << section << " in " << path;
-        return;
-    }
-    text.insert(at + header.size(), lines);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 struct Steering {
