@@ -47,6 +47,7 @@ InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 ; What an install put into its folder, written there by the installer: [files] and [folders] name each
 ; path below the folder (the value 1), [removal] numbers the folders deepest first.
 !define MANIFEST "mazewalk-install.ini"
+!define RANDOM_SHORTCUT "mazewalk, a random maze.lnk"
 ; bytes: this release's record is some 700; a record many times larger is no release's, and reading it
 ; would only cost the user time.
 !define MAX_RECORD_BYTES 16384
@@ -566,6 +567,8 @@ Section "mazewalk"
   ; its files as "..\".
   SetOutPath "$INSTDIR\bin"
   CreateShortCut "$SMPROGRAMS\mazewalk.lnk" "$INSTDIR\bin\mazewalk.exe"
+  ; The play options' door for a user who never opens cmd: a new random maze whose walls stop the eye.
+  CreateShortCut "$SMPROGRAMS\${RANDOM_SHORTCUT}" "$INSTDIR\bin\mazewalk.exe" "--random --solid"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "mazewalk"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\bin\mazewalk.exe,0"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -609,6 +612,7 @@ Section "Uninstall"
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
   ${If} $0 == $INSTDIR
     Delete "$SMPROGRAMS\mazewalk.lnk"
+    Delete "$SMPROGRAMS\${RANDOM_SHORTCUT}"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
   ${EndIf}
 SectionEnd

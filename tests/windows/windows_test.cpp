@@ -387,6 +387,14 @@ TEST(Windows, InstallerItsShortcutAndItsUninstaller) {
     for (const std::string& name : kAssetNames) EXPECT_TRUE(std::filesystem::exists(installed + "/" + name)) << name;
     EXPECT_TRUE(std::filesystem::exists(installed + "/bin/mazewalk.exe"));
     ASSERT_TRUE(std::filesystem::exists(drive + "/" + shortcut));
+    // The second shortcut starts the program with a random maze whose walls stop the eye: the link holds
+    // its arguments as UTF-16.
+    const std::string randomShortcut =
+        drive + "/ProgramData/Microsoft/Windows/Start Menu/Programs/mazewalk, a random maze.lnk";
+    std::string arguments;
+    for (const char c : std::string("--random --solid")) arguments += std::string{c, '\0'};
+    EXPECT_NE(readFile(randomShortcut).find(arguments), std::string::npos)
+        << "no --random --solid in " << randomShortcut;
 
     ProgramOptions options;
     options.wrapper = withoutTmpdir({"wine", "start"});  // which opens the shortcut, starts the walk and ends
@@ -418,6 +426,7 @@ TEST(Windows, InstallerItsShortcutAndItsUninstaller) {
         sleepSeconds(0.1);  // polling interval
     EXPECT_FALSE(std::filesystem::exists(installed));
     EXPECT_FALSE(std::filesystem::exists(drive + "/" + shortcut));
+    EXPECT_FALSE(std::filesystem::exists(randomShortcut));
 }
 
 // Cross-builds `source` (C, for Windows) with MinGW-w64 into `output`; `flags` as gcc's (-shared for a DLL).
