@@ -1191,8 +1191,8 @@ class AnInstallByTheFirstInstallers : public ::testing::TestWithParam<FirstInsta
 // The first installers (before the install record) put the zip's folder of their time in, wrote an entry
 // with no InstallLocation and kept no record. Their install, as they left it, is recognised by its exact
 // files and upgraded to exactly this release's; with a file of the user's added it is refused (status 2),
-// untouched, since their uninstaller would remove bin\ whole. The first installer is made here from the
-// project's history.
+// untouched, since their uninstaller would remove bin\ whole. The first installer is made here from its
+// script of the time (tests/windows/first_installer.nsi).
 TEST_P(AnInstallByTheFirstInstallers, IsUpgradedOnlyAsTheyLeftIt) {
     const FirstInstall& c = GetParam();
     XServer server;
@@ -1205,12 +1205,9 @@ TEST_P(AnInstallByTheFirstInstallers, IsUpgradedOnlyAsTheyLeftIt) {
     if (!c.gladsNotice)
         for (const char* notice : {"glad.txt", "Apache-2.0.txt", "CC0-1.0.txt"})
             std::filesystem::remove(first.file(kName + "/licenses/" + notice));
-    const CommandResult script = runCommand(
-        {"git", "-C", MAZEWALK_SOURCE_DIR, "show", "798f823:packaging/windows/installer.nsi"}, "");
-    ASSERT_EQ(script.status, 0) << "the first installer's script is not in the history";
-    first.write("first.nsi", script.output);
     ASSERT_EQ(runCommand({"makensis", "-V1", "-DVERSION=0.1.0", "-DSOURCE=" + first.file(kName),
-                          "-DOUTFILE=" + first.file("setup.exe"), first.file("first.nsi")},
+                          "-DOUTFILE=" + first.file("setup.exe"),
+                          std::string(MAZEWALK_SOURCE_DIR) + "/tests/windows/first_installer.nsi"},
                          "")
                   .status,
               0);
