@@ -952,9 +952,17 @@ TEST(Windows, AFileOfTheUsersIsKeptThroughAnUpgradeAndTheUninstaller) {
     unpackZip(zip);
     const std::map<std::string, std::string> packed = filesBelow(zip.file(kName));
     TempDir root;
-    const std::string folder = root.file("mazewalk");
+    // A folder name beyond ASCII, as a user's may be: the upgrade finds its install by comparing it with the
+    // registry's entry. Wine reads a path given on its command line in the locale's encoding. (No space: Wine
+    // quotes an argument that holds one, and NSIS takes no quoted /D=.)
+    struct Utf8Locale {
+        Utf8Locale() { setenv("LC_ALL", "C.UTF-8", 1); }
+        ~Utf8Locale() { unsetenv("LC_ALL"); }
+    } utf8;
+    const std::string name = "Caf\u00e9Games/\u8ff7\u8def\u03a9alk\u2713";
+    const std::string folder = root.file(name);
     ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0);
-    root.write("mazewalk/bin/trace.txt", "ball: \n");
+    root.write(name + "/bin/trace.txt", "ball: \n");
     ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0) << "the upgrade was refused";
     std::map<std::string, std::string> files = installedFiles(folder);
     EXPECT_TRUE(files.erase("bin/trace.txt")) << "the upgrade removed the user's file";
