@@ -5,6 +5,7 @@
 # same list.
 #   MAZEWALK_FILES DO:   !insertmacro DO "<path below the install folder>" "<its folder, or empty>"
 #   MAZEWALK_FOLDERS DO: !insertmacro DO "<folder below the install folder>", deepest first
+#   MAZEWALK_SIZE_KB:    what they take, in KiB rounded up (the uninstall entry's EstimatedSize)
 if(NOT IS_DIRECTORY "${FOLDER}" OR NOT OUT)
   message(FATAL_ERROR "usage: cmake -DFOLDER=<the zip's folder> -DOUT=<files.nsh> -P installer_files.cmake")
 endif()
@@ -13,7 +14,10 @@ list(SORT files)
 set(text "; Made by installer_files.cmake from the zip's folder: what the installer installs.\n")
 string(APPEND text "!macro MAZEWALK_FILES DO\n")
 set(folders)
+set(bytes 0)
 foreach(file IN LISTS files)
+  file(SIZE "${FOLDER}/${file}" size)
+  math(EXPR bytes "${bytes} + ${size}")
   # NSIS's own quoting has no escape for these; the zip's names never hold them.
   if(file MATCHES "[\"$`]")
     message(FATAL_ERROR "installer_files.cmake: a name NSIS cannot quote: ${file}")
@@ -38,4 +42,6 @@ foreach(folder IN LISTS folders)
   string(APPEND text "  !insertmacro \${DO} \"${windows_folder}\"\n")
 endforeach()
 string(APPEND text "!macroend\n")
+math(EXPR kib "(${bytes} + 1023) / 1024")
+string(APPEND text "!define MAZEWALK_SIZE_KB ${kib}\n")
 file(WRITE "${OUT}" "${text}")

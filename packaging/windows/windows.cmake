@@ -12,6 +12,40 @@ if(NOT EXISTS "${MAZEWALK_GLFW_LICENSE}")
   message(FATAL_ERROR "MAZEWALK_GLFW_LICENSE must name GLFW's licence file (script/windows sets it)")
 endif()
 
+# mazewalk.exe's resources, compiled by MinGW's windres: the project's icon, made at build time from the face
+# image as the Linux build makes its icons (tools/make_icon.cpp, built here for the build machine) and packed
+# into an .ico of PNG images; the version information; the application manifest. Nothing generated is
+# committed.
+enable_language(RC)
+find_program(MAZEWALK_HOST_CXX NAMES g++ c++ REQUIRED)  # the build machine's own compiler, not MinGW's
+find_program(MAZEWALK_PYTHON3 python3 REQUIRED)
+set(host_make_icon ${CMAKE_BINARY_DIR}/host/make_icon)
+add_custom_command(OUTPUT ${host_make_icon}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
+  COMMAND ${MAZEWALK_HOST_CXX} -std=c++17 -O2 -I/usr/include/stb ${PROJECT_SOURCE_DIR}/tools/make_icon.cpp -lstb
+          -o ${host_make_icon}
+  DEPENDS tools/make_icon.cpp VERBATIM)
+set(MAZEWALK_WINDOWS_ICON_PNGS)
+foreach(size 256 48 32 16)  # pixels: Explorer's large icons, its lists, the taskbar, the title bar
+  set(png ${CMAKE_BINARY_DIR}/icons/mazewalk-${size}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
+    COMMAND ${host_make_icon} ${PROJECT_SOURCE_DIR}/awesomeface.png ${png} ${size}
+    DEPENDS ${host_make_icon} ${PROJECT_SOURCE_DIR}/awesomeface.png VERBATIM)
+  list(APPEND MAZEWALK_WINDOWS_ICON_PNGS ${png})
+endforeach()
+set(MAZEWALK_WINDOWS_ICO ${CMAKE_BINARY_DIR}/icons/mazewalk.ico)
+add_custom_command(OUTPUT ${MAZEWALK_WINDOWS_ICO}
+  COMMAND ${MAZEWALK_PYTHON3} ${PROJECT_SOURCE_DIR}/packaging/windows/make_ico.py ${MAZEWALK_WINDOWS_ICO}
+          ${MAZEWALK_WINDOWS_ICON_PNGS}
+  DEPENDS ${MAZEWALK_WINDOWS_ICON_PNGS} packaging/windows/make_ico.py VERBATIM)
+set(MAZEWALK_WINDOWS_MANIFEST ${CMAKE_BINARY_DIR}/resources/mazewalk.manifest)
+configure_file(packaging/windows/mazewalk.manifest ${MAZEWALK_WINDOWS_MANIFEST} @ONLY)
+configure_file(packaging/windows/mazewalk.rc.in ${CMAKE_BINARY_DIR}/resources/mazewalk.rc @ONLY)
+target_sources(mazewalk PRIVATE ${CMAKE_BINARY_DIR}/resources/mazewalk.rc)
+set_source_files_properties(${CMAKE_BINARY_DIR}/resources/mazewalk.rc PROPERTIES
+  OBJECT_DEPENDS "${MAZEWALK_WINDOWS_ICO};${MAZEWALK_WINDOWS_MANIFEST}")
+
 set(MAZEWALK_WINDOWS_NAME mazewalk-${PROJECT_VERSION}-win64)
 set(MAZEWALK_WINDOWS_DIR ${CMAKE_BINARY_DIR}/package/${MAZEWALK_WINDOWS_NAME})
 
@@ -54,7 +88,6 @@ list(APPEND MAZEWALK_WINDOWS_TEXT_FILES ${CMAKE_BINARY_DIR}/texts/README.txt)
 # The zip: one folder of the release's name, the four files in it and the program one folder below, so
 # that it finds them as "../" when started in its own folder (as a double-click starts it).
 set(MAZEWALK_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/${MAZEWALK_WINDOWS_NAME}.zip)
-find_program(MAZEWALK_PYTHON3 python3 REQUIRED)
 set(MAZEWALK_ASSETS vertexshader.vs fragmentshader.glsl container.jpg awesomeface.png)
 set(copy_assets)
 foreach(asset IN LISTS MAZEWALK_ASSETS)

@@ -14,6 +14,11 @@ void prepareStandardStreams();
 // Where a user who started the program may see no console once it has ended, they are shown it too.
 void reportStartFailure(const char* message);
 
+// Names the asset file (a shader's source, an image) that start-up could not read, where the platform's
+// users may not see the caller's own report: that fixed line on standard output names no file. The walk goes
+// on without the file.
+void reportUnreadableAsset(const char* path);
+
 // From here on, a request to end that comes from outside the window (a signal, say) is caught. Until
 // deferEndingRequests, while the program starts up, it ends the process at once: start-up has no trace to
 // keep whole, and it may be waiting on something that never answers (a file, the display).

@@ -24,6 +24,9 @@ void prepareStandardStreams() {
 
 void reportStartFailure(const char* message) { std::printf("%s", message); }
 
+// A terminal or a desktop's launcher shows the program's own reports; nothing is added to them.
+void reportUnreadableAsset(const char*) {}
+
 namespace {
 
 // The signal that asked the program to end (SIGINT, SIGTERM or SIGHUP), or 0. Before the frame loop, or a

@@ -11,6 +11,9 @@ void prepareStandardStreams() {}
 
 void reportStartFailure(const char* message) { std::printf("%s", message); }
 
+// The page's assets are packed into it: none goes missing on its own.
+void reportUnreadableAsset(const char*) {}
+
 void catchEndingRequests() {}
 
 void deferEndingRequests() {}

@@ -18,6 +18,23 @@ bool standardStreamMissing(std::FILE* stream) {
 
 }  // namespace
 
+namespace {
+
+// The DLL search limited to System32, before any code of the program or its runtime loads a DLL. GLFW
+// loads dinput8, the xinput DLLs, dwmapi, shcore and opengl32 by name at start-up (LoadLibraryA), and
+// libssp's stack-protector set-up, a constructor, calls CryptAcquireContextA, whose crypto provider loads
+// crypt32 and bcrypt by name. For a name that is not one of Windows' KnownDLLs, Windows' default search looks
+// in the program's own folder and then, after the system's folders, in the current one, so that a
+// same-named DLL left in bin\ (or in the folder a user starts it in) would run inside the walk, with the
+// user's rights. Every DLL the program needs is Windows' own. A constructor of priority 101, the first a
+// program may take, runs before every constructor of default priority (libssp's among them) and before
+// main; nothing of the C runtime's start-up before the constructors loads a DLL. The call is imported
+// plainly, so a Windows without it (7 before KB2533623, long out of support) refuses to start the program
+// rather than run it unprotected.
+__attribute__((constructor(101))) void limitDllSearch() { SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32); }
+
+}  // namespace
+
 // The trace and the reports are bytes, not text: binary mode keeps every line ending a plain LF, as on Linux,
 // so a trace file holds the same bytes and the records' lengths are what the file holds.
 //
@@ -25,38 +42,78 @@ bool standardStreamMissing(std::FILE* stream) {
 // their own (GetStdHandle), which no file the program or GLFW opens ever fills, and the C library keeps its
 // descriptors 0 to 2 reserved even when no handle stands behind them. What remains of the guard's purpose is
 // the outcome: a program given no standard output writes its trace nowhere and succeeds, as it does on Linux
-// with /dev/null, rather than failing on a write no one could read. So a missing handle gets NUL.
-//
-// Before that, and before GLFW or anything else loads a DLL: the DLL search is limited to System32. GLFW
-// loads dinput8, the xinput DLLs, dwmapi, shcore and opengl32 by name at start-up (LoadLibraryA), and for a
-// name that is not one of Windows' KnownDLLs, Windows' default search looks in the program's own folder and
-// then, after the system's folders, in the current one, so that a same-named DLL left in bin\ (or in the
-// folder a user starts it in) would run inside the walk, with the user's rights. Every DLL the program
-// needs is Windows' own. The call is imported plainly, so a Windows without it (7 before KB2533623, long
-// out of support) refuses to start the program rather than run it unprotected.
+// with /dev/null, rather than failing on a write no one could read. So a missing handle gets NUL. (The DLL
+// search was limited before main: limitDllSearch.)
 void prepareStandardStreams() {
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (standardStreamMissing(stdout)) std::freopen("NUL", "wb", stdout);
     if (standardStreamMissing(stderr)) std::freopen("NUL", "wb", stderr);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
+namespace {
+
+bool isConsole(DWORD which) {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+}  // namespace
+
 // A double-click (Explorer, the Start menu's shortcut) gives the program a console of its own, which closes
 // the moment it ends: the message would flash past unread. So when the program is alone in its console and
 // its standard output is that console, the message is shown in a message box too, and the program ends
 // once the user has read it. A message box rather than "press a key" in the console: it is Windows' own
 // way to say a program could not start, it comes to the front over whatever the console is behind, and it
-// needs no keyboard focus in a console the user never asked for. Started from cmd or PowerShell (which
-// share the console) or with its output redirected, nothing but the text on standard output changes hands.
+// needs no keyboard focus in a console the user never asked for. Its text says, in a user's words, what
+// failed and what to do, then the program's own message. Started from cmd or PowerShell (which share the
+// console) or with its output redirected, nothing but the text on standard output changes hands, and that
+// stays the program's fixed text, with no line end: the line end that keeps cmd's prompt off the message's
+// line goes to standard error, and only where both are the console.
 void reportStartFailure(const char* message) {
     std::printf("%s", message);
     std::fflush(stdout);
+    if (isConsole(STD_OUTPUT_HANDLE) && isConsole(STD_ERROR_HANDLE)) {
+        std::fputs("\n", stderr);
+        std::fflush(stderr);
+    }
     DWORD processes[2];
-    DWORD mode = 0;
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (GetConsoleProcessList(processes, 2) == 1 && GetConsoleMode(out, &mode) != 0)
-        MessageBoxA(nullptr, message, "mazewalk could not start", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    if (GetConsoleProcessList(processes, 2) == 1 && isConsole(STD_OUTPUT_HANDLE)) {
+        char text[1024];
+        std::snprintf(text, sizeof text,
+                      "mazewalk could not open its window, because it needs OpenGL 3.3 and this computer's "
+                      "graphics driver does not offer it (a remote desktop often offers none).\n\n"
+                      "Install the newest driver for the graphics card from its maker, or start mazewalk on "
+                      "the computer itself. README.txt, in the folder above bin, says more under \"If it "
+                      "cannot start\".\n\n"
+                      "The program's message: %s",
+                      message);
+        MessageBoxA(nullptr, text, "mazewalk could not start", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    }
+}
+
+// Started alone in its console (a double-click), the program's own reports scroll out of the console at once
+// under thousands of trace lines a second, and the user sees only black walls or a plain window. So the file
+// is named on standard error (the program's own line on standard output stays as it is), and, alone in its
+// console, shown in a box before the walk goes on without it: one box for each file, of which start-up
+// reads four.
+void reportUnreadableAsset(const char* path) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+    const char* const named = length > 0 && length < sizeof full ? full : path;
+    std::fprintf(stderr, "mazewalk: could not read %s\n", named);
+    std::fflush(stderr);
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) == 1 && isConsole(STD_OUTPUT_HANDLE)) {
+        char text[2 * MAX_PATH + 512];
+        std::snprintf(text, sizeof text,
+                      "mazewalk could not read %s, so the walk goes on without it (black walls, or a plain "
+                      "window).\n\nIt reads its shaders and images from the folder above the one it is started "
+                      "in: keep the folders as the zip or the installer made them, and start bin\\mazewalk.exe. "
+                      "README.txt says more under \"Starting it\".",
+                      named);
+        MessageBoxA(nullptr, text, "mazewalk could not read a file", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
+    }
 }
 
 namespace {

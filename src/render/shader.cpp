@@ -47,17 +47,23 @@ static std::string readSource(std::FILE* file) {
 Shader::Shader(const char* vertexPath, const char* fragmentPath) {
     std::string vertexCode;
     std::string fragmentCode;
+    const char* reading = vertexPath;  // the file a failure is named after
     try {
         const File vertexFile = openSource(vertexPath);
+        reading = fragmentPath;
         const File fragmentFile = openSource(fragmentPath);
+        reading = vertexPath;
         std::string vertexText = readSource(vertexFile.get());
+        reading = fragmentPath;
         std::string fragmentText = readSource(fragmentFile.get());
         vertexCode = std::move(vertexText);
         fragmentCode = std::move(fragmentText);
     } catch (const std::ios_base::failure& e) {
         std::cout << "ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: " << e.what() << std::endl;
+        reportUnreadableAsset(reading);
     } catch (const std::bad_alloc& e) {  // the memory for a source ran out: the same, as a failed read
         std::cout << "ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: " << e.what() << std::endl;
+        reportUnreadableAsset(reading);
     }
     // Compile and link whatever was read, empty sources included: the checks report what failed.
     const char* vertexSource = vertexCode.c_str();

@@ -5,6 +5,7 @@
 #include <glad/gl.h>
 #include <stb_image.h>
 
+#include "platform/platform.h"
 #include "render/gl_platform.h"
 #include "render/image.h"
 
@@ -35,6 +36,7 @@ static unsigned int loadTexture(const char* path, GLenum pixelFormat, const Imag
         glGenerateMipmap(GL_TEXTURE_2D);
     } else {
         std::cout << "Failed to load texture" << std::endl;
+        reportUnreadableAsset(path);
     }
     return texture;
 }

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,7 +54,14 @@ public:
         setenv("WINEDEBUG", "-all", 1);
         setenv("WINEDLLOVERRIDES", "mscoree,mshtml,winemenubuilder.exe=d", 1);
     }
-    void TearDown() override { runCommand(withoutTmpdir({"wineserver", "-k"}), ""); }
+    // -k only asks the server to end; -w then waits until it has. A server still ending when the next test
+    // starts its first Wine program takes that program in, with the Wine processes it still holds (the
+    // desktop's explorer.exe among them) on the last test's display, which is gone: the program then opens
+    // no window, or ends with 1, as seen now and then on a loaded machine.
+    void TearDown() override {
+        runCommand(withoutTmpdir({"wineserver", "-k"}), "");
+        runCommand(withoutTmpdir({"wineserver", "-w"}), "");
+    }
 };
 const ::testing::Environment* const kWineEnvironment = ::testing::AddGlobalTestEnvironment(new WineEnvironment);
 
@@ -202,6 +210,30 @@ TEST(Windows, ImportsOnlyWindowsOwnDllsAndIsHardened) {
     EXPECT_NE(header.output.find("(Windows CUI)"), std::string::npos) << "not a console program";
 }
 
+// mazewalk.exe's resources, read back with MinGW's windres: the project's icon (the face, at the sizes
+// Explorer asks for), its version information and its application manifest (the Windows versions it knows,
+// per-monitor DPI awareness as GLFW sets it); the installer's version information.
+TEST(Windows, TheProgramAndTheInstallerCarryTheirResources) {
+    TempDir root;
+    unpackZip(root);
+    const CommandResult program =
+        runCommand({"x86_64-w64-mingw32-windres", "-i", programIn(root), "-O", "rc"}, "");
+    ASSERT_EQ(program.status, 0) << program.output;
+    for (const char* part :
+         {"RT_GROUP_ICON", "Has 4 elements", "VALUE \"ProductName\", \"mazewalk\"", "VALUE \"FileVersion\", \"0.1.0\"",
+          "VALUE \"ProductVersion\", \"0.1.0\"", "VALUE \"FileDescription\", \"mazewalk, a first-person walk",
+          "VALUE \"LegalCopyright\", \"Copyright (c) 2026 the mazewalk developers; MIT licence", "RT_MANIFEST",
+          "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "true/pm", "PerMonitorV2, PerMonitor",
+          "requestedExecutionLevel level=\"\"asInvoker\"\""})
+        EXPECT_NE(program.output.find(part), std::string::npos) << "mazewalk.exe lacks " << part;
+    const CommandResult installer =
+        runCommand({"x86_64-w64-mingw32-windres", "-i", MAZEWALK_WINDOWS_INSTALLER, "-O", "rc"}, "");
+    ASSERT_EQ(installer.status, 0) << installer.output;
+    for (const char* part : {"VALUE \"ProductName\", \"mazewalk\"", "VALUE \"ProductVersion\", \"0.1.0\"",
+                             "VALUE \"LegalCopyright\", \"Copyright (c) 2026 the mazewalk developers; MIT licence"})
+        EXPECT_NE(installer.output.find(part), std::string::npos) << "the installer lacks " << part;
+}
+
 // The start view is the Linux build's picture (the same llvmpipe, through Wine's opengl32), the trace has
 // the Linux build's form and bytes, LF line ends, and ESC ends the walk with status 0.
 TEST(Windows, StartViewAndTraceAsOnLinuxAndEscapeGives0) {
@@ -250,7 +282,8 @@ TEST(Windows, HeldWWalksFiveUnitsASecondAndTheMouseTurns) {
     ASSERT_TRUE(s.up());
     ProgramRun& run = *s.run;
     Walk w = walk(run, "w", 5.0);
-    EXPECT_NEAR(std::hypot(w.dx, w.dz) / w.seconds, 5.0, 1.0);
+    constexpr double kMovementSpeed = 5.0;  // units a second: MovementSpeed, src/camera/camera.cpp
+    EXPECT_NEAR(std::hypot(w.dx, w.dz) / w.seconds, kMovementSpeed, 1.0) << "not MovementSpeed's 5 units a second";
     EXPECT_NEAR(headingDegrees(w), -90.0, 0.01);
     run.moveMouse(5, 0);  // the first cursor event only primes the last position
     run.moveMouse(900, 0);
@@ -280,6 +313,9 @@ TEST(Windows, MissingImageIsReportedAndItsTextureIsBlack) {
     EXPECT_GT(blackShare(shot), 0.95);
     const std::string out = run.output();
     EXPECT_EQ(out.substr(0, out.find("ball: \n")), "Failed to load texture\n");
+    // Standard error names the file, as Windows names it.
+    const std::string errors = readFile(s.root.file("stderr.txt"));
+    EXPECT_EQ(errors, "mazewalk: could not read " + windowsPath(s.root.file(kName + "/container.jpg")) + "\n");
 }
 
 // Started from the zip's top folder rather than bin, its "../" paths find nothing: the shaders' read report,
@@ -297,6 +333,13 @@ TEST(Windows, StartedFromTheWrongFolderReportsAndRunsOn) {
     EXPECT_EQ(occurrences(startup, "ERROR::SHADER_COMPILATION_ERROR of type: "), 2) << startup;
     EXPECT_EQ(occurrences(startup, "ERROR::PROGRAM_LINKING_ERROR of type: PROGRAM"), 1) << startup;
     EXPECT_EQ(occurrences(startup, "Failed to load texture\n"), 2) << startup;
+    // Standard error names each file that could not be read: the vertex shader (the first the read meets),
+    // both images.
+    const std::string errors = readFile(s.root.file("stderr.txt"));
+    for (const char* file : {"vertexshader.vs", "container.jpg", "awesomeface.png"})
+        EXPECT_NE(errors.find("mazewalk: could not read " + windowsPath(s.root.path()) + "\\" + file + "\n"),
+                  std::string::npos)
+            << file << " is not named: " << errors;
     bool wellFormed = false;
     parseTrace(out.substr(startup.size()), &wellFormed);
     EXPECT_TRUE(wellFormed);
@@ -344,6 +387,14 @@ TEST(Windows, InstallerItsShortcutAndItsUninstaller) {
     for (const std::string& name : kAssetNames) EXPECT_TRUE(std::filesystem::exists(installed + "/" + name)) << name;
     EXPECT_TRUE(std::filesystem::exists(installed + "/bin/mazewalk.exe"));
     ASSERT_TRUE(std::filesystem::exists(drive + "/" + shortcut));
+    // The second shortcut starts the program with a random maze whose walls stop the eye: the link holds
+    // its arguments as UTF-16.
+    const std::string randomShortcut =
+        drive + "/ProgramData/Microsoft/Windows/Start Menu/Programs/mazewalk, a random maze.lnk";
+    std::string arguments;
+    for (const char c : std::string("--random --solid")) arguments += std::string{c, '\0'};
+    EXPECT_NE(readFile(randomShortcut).find(arguments), std::string::npos)
+        << "no --random --solid in " << randomShortcut;
 
     ProgramOptions options;
     options.wrapper = withoutTmpdir({"wine", "start"});  // which opens the shortcut, starts the walk and ends
@@ -375,6 +426,7 @@ TEST(Windows, InstallerItsShortcutAndItsUninstaller) {
         sleepSeconds(0.1);  // polling interval
     EXPECT_FALSE(std::filesystem::exists(installed));
     EXPECT_FALSE(std::filesystem::exists(drive + "/" + shortcut));
+    EXPECT_FALSE(std::filesystem::exists(randomShortcut));
 }
 
 // Cross-builds `source` (C, for Windows) with MinGW-w64 into `output`; `flags` as gcc's (-shared for a DLL).
@@ -432,8 +484,10 @@ std::string joined(const std::vector<std::string>& names, const std::string& bet
 // loads too: Wine's own shell32, which the .exe imports, imports it, so Wine resolves it from the program's
 // folder before main runs; Windows' shell32 and shcore are both KnownDLLs (shcore since 8.1), never
 // searched for.
-const std::vector<std::string> kGlfwLoads = {"dinput8", "xinput1_4", "xinput1_3", "xinput9_1_0", "xinput1_2",
-                                             "xinput1_1", "dwmapi", "opengl32"};
+// And crypt32 and bcrypt, which the crypto provider behind CryptAcquireContextA loads by name, called by
+// libssp's stack-protector set-up, a constructor that runs before main.
+const std::vector<std::string> kGlfwLoads = {"dinput8",  "xinput1_4", "xinput1_3", "xinput9_1_0", "xinput1_2",
+                                             "xinput1_1", "dwmapi",   "opengl32",  "crypt32",     "bcrypt"};
 
 // Wine's overrides as the tier sets them, and `names` native first: Wine then takes a DLL of that name from
 // the program's folder (or the current one) before its own, as Windows' default search does for a name that
@@ -530,7 +584,16 @@ TEST_P(FailedStartOnWindows, TheUserSeesTheMessage) {
         ASSERT_TRUE(crossBuild(kReadBox, s.root.file("readbox.exe"), {}));
         const CommandResult text =
             runCommand(withoutTmpdir({"wine", s.root.file("readbox.exe"), kFailureTitle}), s.server.display());
-        EXPECT_EQ(text.output, "failed to create window");
+        // What failed and what to do, in a user's words, then the program's own message.
+        for (const char* part : {"could not open its window", "OpenGL 3.3", "graphics driver", "README.txt",
+                                 "If it cannot start", "failed to create window"})
+            EXPECT_NE(text.output.find(part), std::string::npos) << part << " is not in: " << text.output;
+        // Sized to its text: a box as narrow as the old one-line text's cut its title.
+        const std::string geometry =
+            runCommand({"xdotool", "getwindowgeometry", "--shell", box}, s.server.display()).output;
+        const std::size_t width = geometry.find("WIDTH=");
+        ASSERT_NE(width, std::string::npos) << geometry;
+        EXPECT_GT(std::stoi(geometry.substr(width + 6)), 300) << geometry;
         EXPECT_TRUE(s.programPid() > 0) << "the program ended before the message was read";
         pressIn(box, "Return", s.server.display());
     }
@@ -556,6 +619,111 @@ INSTANTIATE_TEST_SUITE_P(
         FailedStart{"FromCmdWithItsOutputTaken", "exec " + startedByCmd(), false, true}),
     [](const ::testing::TestParamInfo<FailedStart>& info) { return std::string(info.param.name); });
 
+// Double-clicked with an image missing, the program names it in a box before the walk, and the walk goes on
+// once the user has pressed OK.
+TEST(Windows, DoubleClickedAMissingImageIsShownInABox) {
+    WineSession s([](const TempDir& root) { std::filesystem::remove(root.file(kName + "/container.jpg")); },
+                  kProgramFolder,
+                  "exec " + kWine + " cmd /v:on /c \"start /wait $WIN_PROGRAM & echo !errorlevel!>$WIN_STATUS\"");
+    ASSERT_TRUE(s.run);
+    const std::string box = waitForWindowNamed(s.server.display(), "^mazewalk could not read a file$", 60.0);
+    ASSERT_FALSE(box.empty()) << "no message box";
+    ASSERT_TRUE(crossBuild(kReadBox, s.root.file("readbox.exe"), {}));
+    const std::string text =
+        runCommand(withoutTmpdir({"wine", s.root.file("readbox.exe"), "mazewalk could not read a file"}),
+                   s.server.display())
+            .output;
+    for (const std::string& part : {windowsPath(s.root.file(kName + "/container.jpg")), std::string("README.txt"),
+                                    std::string("Starting it")})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " is not in: " << text;
+    // Return as the keyboard gives it, to the box, which has the focus (a key sent to the box's X window
+    // alone is not taken while the walk's window stands above it); pressed again until the box has gone,
+    // since a key before the box takes keys is lost.
+    std::string shown = box;
+    for (int attempt = 0; attempt < 30 && !shown.empty(); ++attempt) {
+        runCommand({"xdotool", "key", "Return"}, s.server.display());
+        const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!(shown = waitForWindowNamed(s.server.display(), "^mazewalk could not read a file$", 0.0)).empty() &&
+               std::chrono::steady_clock::now() < gone)
+            sleepSeconds(0.1);  // polling interval
+    }
+    ASSERT_EQ(shown, "") << "the box stayed";
+    const std::string walk = s.run->waitForWindow(60.0);
+    ASSERT_FALSE(walk.empty()) << "no walk after the box";
+    // The walk goes on: its window's close button ends it as ever. No second box came: one file is missing.
+    EXPECT_EQ(waitForWindowNamed(s.server.display(), "^mazewalk could not read a file$", 0.0), "");
+    ASSERT_EQ(runCommand({MAZEWALK_CLOSE_WINDOW, walk}, s.server.display()).status, 0);
+    EXPECT_EQ(s.status(), 0);
+}
+
+// xdotool's regular expression for exactly text.
+std::string exactly(const std::string& text) {
+    std::string pattern = "^";
+    for (const char c : text) {
+        if (std::string("\\.^$|()[]{}*+?").find(c) != std::string::npos) pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
+// Double-clicked (`start`, a console of its own), the walk's console opens at the top left, titled with the
+// program's path, and closing it ends the walk: under Wine 8 with status 0.
+TEST(Windows, ClosingItsConsoleEndsTheWalk) {
+    WineSession s(nullptr, kProgramFolder,
+                  "exec " + kWine + " cmd /v:on /c \"start /wait $WIN_PROGRAM & echo !errorlevel!>$WIN_STATUS\"");
+    ASSERT_TRUE(s.run);
+    ASSERT_FALSE(s.run->waitForWindow(60.0).empty()) << "no walk";
+    const std::string console =
+        waitForWindowNamed(s.server.display(), exactly(windowsPath(programIn(s.root))), 60.0);
+    ASSERT_FALSE(console.empty()) << "no console window";
+    const std::string geometry =
+        runCommand({"xdotool", "getwindowgeometry", "--shell", console}, s.server.display()).output;
+    const std::size_t x = geometry.find("X="), y = geometry.find("Y=");
+    ASSERT_TRUE(x != std::string::npos && y != std::string::npos) << geometry;
+    EXPECT_LT(std::stoi(geometry.substr(x + 2)), 50) << "not at the left: " << geometry;
+    EXPECT_LT(std::stoi(geometry.substr(y + 2)), 50) << "not at the top: " << geometry;
+    ASSERT_EQ(runCommand({MAZEWALK_CLOSE_WINDOW, console}, s.server.display()).status, 0);
+    EXPECT_EQ(s.status(), 0);
+    EXPECT_EQ(waitForWindowNamed(s.server.display(), "^testing open gl$", 0.0), "") << "the walk's window is left";
+}
+
+// Prints, of the console it runs in, the text of its first row (trailing blanks off) and the cursor's
+// column and row: what a user sees there, and where cmd's next output would go.
+const char* const kReadConsole = R"(#include <windows.h>
+#include <stdio.h>
+int main(void) {
+    HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                 OPEN_EXISTING, 0, NULL);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    char row[256];
+    DWORD n = 0;
+    COORD first = {0, 0};
+    if (!GetConsoleScreenBufferInfo(console, &info)) return 1;
+    ReadConsoleOutputCharacterA(console, row, info.dwSize.X < 255 ? info.dwSize.X : 255, first, &n);
+    while (n > 0 && row[n - 1] == ' ') --n;
+    row[n] = 0;
+    printf("%s\n%d %d\n", row, info.dwCursorPosition.X, info.dwCursorPosition.Y);
+    return 0;
+}
+)";
+
+// Started from cmd in its console, a failed start's message is the program's text on standard output, and
+// its line ends there (the line end from standard error, which is the same console): cmd's next output
+// starts on a line of its own.
+TEST(Windows, AFailedStartsMessageEndsItsLineInTheConsole) {
+    WineSession s(
+        [](const TempDir& root) { ASSERT_TRUE(crossBuild(kReadConsole, root.file("readconsole.exe"), {})); },
+        kProgramFolder,
+        "export MESA_GL_VERSION_OVERRIDE=3.2; exec " + kWine +
+            " start /wait cmd /v:on /c \"$WIN_PROGRAM & echo !errorlevel!>$WIN_STATUS & "
+            "..\\..\\readconsole.exe > ..\\..\\console.txt\"");
+    ASSERT_TRUE(s.run);
+    EXPECT_EQ(s.status(), kFailedStart);
+    runCommand(withoutTmpdir({"wineserver", "-w"}), "");  // readconsole has written its file
+    EXPECT_EQ(readFile(s.root.file("console.txt")), "failed to create window\r\n0 1\r\n")
+        << "the first row, then the cursor's column and row";
+}
+
 // The files below folder, each as its path below it and what tells its bytes apart (their length and
 // hash: a failure then names the files, not pages of their text).
 std::map<std::string, std::string> filesBelow(const std::string& folder) {
@@ -579,9 +747,8 @@ int installInto(const std::string& installer, const std::string& folder, const s
 // original last), whether it did.
 bool uninstallFrom(const std::string& folder, const std::string& display) {
     if (runCommand(withoutTmpdir({"wine", folder + "/uninstall.exe", "/S"}), display).status != 0) return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::filesystem::exists(folder + "/uninstall.exe") && std::chrono::steady_clock::now() < deadline)
-        sleepSeconds(0.1);  // polling interval
+    // The original starts its copy before it ends, so the prefix's server has a process throughout: once the
+    // server has ended, so has the copy, whatever the load.
     runCommand(withoutTmpdir({"wineserver", "--wait"}), "");
     return !std::filesystem::exists(folder + "/uninstall.exe");
 }
@@ -638,19 +805,66 @@ INSTANTIATE_TEST_SUITE_P(
         UsersFolder{"AReadmeOfTheUsers", {{"README.txt", "my readme"}}, false},
         UsersFolder{"AFileInTheUsersBin", {{"bin/other-tool.exe", "MZ not mazewalk"}}, false},
         UsersFolder{"AFileInTheUsersLicenses", {{"licenses/my-notes.txt", "mine"}}, false},
-        UsersFolder{"AnEarlierInstallWithAFileAdded", {{"bin/trace.txt", "ball: \n"}}, true}),
+        // An install's record planted in a folder of the user's, naming the user's files: no entry in the
+        // registry names the folder, so it is no install.
+        UsersFolder{"ARecordPlantedInAUsersFolder",
+                    {{"a.txt", "mine"},
+                     {"sub/b.txt", "mine"},
+                     {"mazewalk-install.ini",
+                      "[files]\r\nmazewalk-install.ini=1\r\na.txt=1\r\nsub\\b.txt=1\r\n[folders]\r\nsub=1\r\n"
+                      "[removal]\r\n1=sub\r\n"}},
+                    false}),
     [](const ::testing::TestParamInfo<UsersFolder>& info) { return std::string(info.param.name); });
+
+// Appends text to the file at path.
+void appendTo(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << text;
+}
+
+// Adds entries (lines, each ending CRLF) to a section of the install's record, in place, as Windows' own
+// ini calls would add them (a reader takes a section's first occurrence only).
+void addToRecord(const std::string& folder, const std::string& section, const std::string& lines) {
+    const std::string path = folder + "/mazewalk-install.ini";
+    std::string text = readFile(path);
+    const std::string header = "[" + section + "]\r\n";
+    const std::size_t at = text.find(header);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no section " << section << " in " << path;
+        return;
+    }
+    text.insert(at + header.size(), lines);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+struct RefusedPage {
+    const char* name;
+    // Makes the folder the page is given (root/tools) one the installer refuses, on the display.
+    std::function<void(const TempDir& root, const std::string& display)> make;
+    std::vector<std::string> reason;  // parts of the box's text; the root's Windows path stands for ROOT
+};
+
+void PrintTo(const RefusedPage& c, std::ostream* os) { *os << c.name; }
+
+class TheInstallersFolderPage : public ::testing::TestWithParam<RefusedPage> {};
 
 // Run with its pages, the installer says on leaving the folder page why it refuses the folder, in a message
 // box, and stays on that page for another folder to be chosen; cancelled there, it has changed nothing.
-TEST(Windows, TheInstallersFolderPageSaysWhyItRefuses) {
+TEST_P(TheInstallersFolderPage, SaysWhyItRefuses) {
+    const RefusedPage& c = GetParam();
     XServer server;
     ASSERT_FALSE(server.display().empty());
     TempDir root;
     const std::string folder = root.file("tools");
     std::filesystem::create_directories(folder);
-    root.write("tools/README.txt", "my readme");
-    const std::map<std::string, std::string> before = filesBelow(folder);
+    c.make(root, server.display());
+    // The folders' files: the test's own (the program's output, the helper) sit at the root.
+    const auto foldersFiles = [&root] {
+        std::map<std::string, std::string> files = filesBelow(root.path());
+        for (auto file = files.begin(); file != files.end();)
+            file = file->first.find('/') == std::string::npos ? files.erase(file) : std::next(file);
+        return files;
+    };
+    const std::map<std::string, std::string> before = foldersFiles();
     ProgramOptions options;
     // The folder as bash's $0 and the installer as $1 (the wrapper's last argument), so that bash leaves
     // the path's backslashes alone.
@@ -674,17 +888,41 @@ TEST(Windows, TheInstallersFolderPageSaysWhyItRefuses) {
         runCommand(withoutTmpdir({"wine", root.file("readbox.exe"), title.substr(0, title.find('\n'))}),
                    server.display())
             .output;
-    EXPECT_NE(text.find("holds the file README.txt, which no earlier mazewalk install put there"),
-              std::string::npos)
-        << text;
+    for (std::string part : c.reason) {
+        const std::size_t at = part.find("ROOT");
+        if (at != std::string::npos) part.replace(at, 4, windowsPath(root.path()));
+        EXPECT_NE(text.find(part), std::string::npos) << part << " is not in: " << text;
+    }
     EXPECT_NE(text.find("Choose another folder"), std::string::npos) << text;
     pressIn(box, "Return", server.display());
     EXPECT_EQ(waitForWindowNamed(server.display(), "^mazewalk .* Setup: Installation Folder$", 10.0), page)
         << "not back on the folder page";
     pressIn(page, "Escape", server.display());  // Cancel
     EXPECT_NE(run.wait(60.0), 0);
-    EXPECT_EQ(filesBelow(folder), before) << "a file changed";
+    EXPECT_EQ(foldersFiles(), before) << "a file changed";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TheInstallersFolderPage,
+    ::testing::Values(
+        RefusedPage{"AUsersFolder",
+                    [](const TempDir& root, const std::string&) { root.write("tools/README.txt", "my readme"); },
+                    {"holds the file README.txt, which no earlier mazewalk install put there"}},
+        // mazewalk installed in another folder: the page names it.
+        RefusedPage{"WhileAnotherInstallExists",
+                    [](const TempDir& root, const std::string& display) {
+                        ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, root.file("games"), display), 0);
+                    },
+                    {"mazewalk is installed already, in ROOT\\games.", "ROOT\\games\\uninstall.exe"}},
+        // The install itself, its record damaged: the reason names the entry.
+        RefusedPage{"ADamagedRecord",
+                    [](const TempDir& root, const std::string& display) {
+                        ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, root.file("tools"), display), 0);
+                        addToRecord(root.file("tools"), "removal", "3=..\\victimdir\r\n");
+                    },
+                    {"cannot be upgraded: its record mazewalk-install.ini is damaged: it names ..\\victimdir, "
+                     "which no mazewalk release installs (a path outside the folder)."}}),
+    [](const ::testing::TestParamInfo<RefusedPage>& info) { return std::string(info.param.name); });
 
 // Into a new folder and into an empty one: exactly the zip's files (with the uninstaller and its list), and
 // after the uninstaller, nothing at all, the folder included.
@@ -704,15 +942,31 @@ TEST(Windows, InstallAndUninstallLeaveNothing) {
     }
 }
 
-// A file the user left in the installed folders (a trace kept in bin\) stays after the uninstaller, and so
-// does its folder; everything the installer put there is gone.
-TEST(Windows, TheUninstallerKeepsAFileOfTheUsers) {
+// A file the user made in the installed folders (a trace kept in bin\, as README.txt says) does not make the
+// install foreign: an upgrade keeps it and installs exactly this release's files round it, and the
+// uninstaller then removes all but it (and its folder).
+TEST(Windows, AFileOfTheUsersIsKeptThroughAnUpgradeAndTheUninstaller) {
     XServer server;
     ASSERT_FALSE(server.display().empty());
+    TempDir zip;
+    unpackZip(zip);
+    const std::map<std::string, std::string> packed = filesBelow(zip.file(kName));
     TempDir root;
-    const std::string folder = root.file("mazewalk");
+    // A folder name beyond ASCII, as a user's may be: the upgrade finds its install by comparing it with the
+    // registry's entry. Wine reads a path given on its command line in the locale's encoding. (No space: Wine
+    // quotes an argument that holds one, and NSIS takes no quoted /D=.)
+    struct Utf8Locale {
+        Utf8Locale() { setenv("LC_ALL", "C.UTF-8", 1); }
+        ~Utf8Locale() { unsetenv("LC_ALL"); }
+    } utf8;
+    const std::string name = "Caf\u00e9Games/\u8ff7\u8def\u03a9alk\u2713";
+    const std::string folder = root.file(name);
     ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0);
-    root.write("mazewalk/bin/trace.txt", "ball: \n");
+    root.write(name + "/bin/trace.txt", "ball: \n");
+    ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0) << "the upgrade was refused";
+    std::map<std::string, std::string> files = installedFiles(folder);
+    EXPECT_TRUE(files.erase("bin/trace.txt")) << "the upgrade removed the user's file";
+    EXPECT_EQ(files, packed);
     ASSERT_TRUE(uninstallFrom(folder, server.display()));
     const std::map<std::string, std::string> left = filesBelow(folder);
     EXPECT_EQ(left.size(), 1u);
@@ -746,16 +1000,249 @@ TEST(Windows, AnUpgradeLeavesNothingOfTheEarlierVersion) {
                   .status,
               0);
 
+    // This release made as script/windows makes it, but knowing the earlier one's names, as earlier_files.nsh
+    // lists a dropped file's (a record naming a file it did not know would be damaged).
+    const std::string earlierNames = earlier.write(
+        "earlier.nsh",
+        "!macro EARLIER_MAZEWALK_FILES DO\n  !insertmacro ${DO} \"bin\\dropped.txt\" \"bin\"\n"
+        "  !insertmacro ${DO} \"notes\\dropped.txt\" \"notes\"\n!macroend\n"
+        "!macro EARLIER_MAZEWALK_FOLDERS DO\n  !insertmacro ${DO} \"notes\"\n!macroend\n");
+    ASSERT_EQ(runCommand({MAZEWALK_CMAKE, "-DFOLDER=" + zip.file(kName), "-DOUT=" + zip.file("files.nsh"), "-P",
+                          std::string(MAZEWALK_SOURCE_DIR) + "/packaging/windows/installer_files.cmake"},
+                         "")
+                  .status,
+              0);
+    ASSERT_EQ(runCommand({"makensis", "-V1", "-DVERSION=0.1.0", "-DSOURCE=" + zip.file(kName),
+                          "-DFILES=" + zip.file("files.nsh"), "-DEARLIER_FILES=" + earlierNames,
+                          "-DOUTFILE=" + zip.file("setup.exe"),
+                          std::string(MAZEWALK_SOURCE_DIR) + "/packaging/windows/installer.nsi"},
+                         "")
+                  .status,
+              0);
+
     TempDir root;
     const std::string folder = root.file("mazewalk");
     ASSERT_EQ(installInto(earlier.file("setup.exe"), folder, server.display()), 0);
     ASSERT_TRUE(std::filesystem::exists(folder + "/notes/dropped.txt"));
-    ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0);
+    ASSERT_EQ(installInto(zip.file("setup.exe"), folder, server.display()), 0);
     EXPECT_EQ(installedFiles(folder), packed);
     EXPECT_FALSE(std::filesystem::exists(folder + "/notes")) << "the earlier version's folder is left";
     ASSERT_TRUE(uninstallFrom(folder, server.display()));
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
+
+const std::string kUninstallKey = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\mazewalk";
+
+// mazewalk's entry in the registry, each value's name and its text as reg shows it (a DWORD as 0x...);
+// empty when there is none.
+std::map<std::string, std::string> uninstallEntry(const std::string& display) {
+    const CommandResult query = runCommand(withoutTmpdir({"wine", "reg", "query", kUninstallKey}), display);
+    std::map<std::string, std::string> values;
+    std::istringstream lines(query.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t type = line.find("    REG_");
+        if (type == std::string::npos || line.compare(0, 4, "    ") != 0) continue;
+        const std::size_t value = line.find("    ", type + 4);
+        values[line.substr(4, type - 4)] = value == std::string::npos ? "" : line.substr(value + 4);
+    }
+    return values;
+}
+
+struct Steering {
+    const char* name;
+    // Changes the install in root/mazewalk; root/victim holds keep.txt and secret.doc (and glm.txt), and
+    // root/victimdir is an empty folder.
+    std::function<void(const TempDir& root, const std::string& folder)> change;
+    bool uninstallToo;  // the uninstaller is run over it afterwards, and must leave the victim alone too
+};
+
+void PrintTo(const Steering& c, std::ostream* os) { *os << c.name; }
+
+class AnInstallCannotBeSteered : public ::testing::TestWithParam<Steering> {};
+
+// The installer runs elevated, and a folder outside Program Files may be one a standard user writes to:
+// a link or a record entry of theirs must not steer its deletes out of the folder. Each such install is
+// refused (status 2) with every file, outside and inside it, as it was; the uninstaller, run over a link,
+// removes nothing through it.
+TEST_P(AnInstallCannotBeSteered, ItIsRefusedAndNothingOutsideIsTouched) {
+    const Steering& c = GetParam();
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir root;
+    const std::string folder = root.file("mazewalk");
+    ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0);
+    std::filesystem::create_directories(root.file("victim"));
+    root.write("victim/keep.txt", "1");
+    root.write("victim/secret.doc", "1");
+    root.write("victim/glm.txt", "the user's");
+    std::filesystem::create_directories(root.file("victimdir"));
+    c.change(root, folder);
+    const std::map<std::string, std::string> before = filesBelow(root.path());
+    EXPECT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 2);
+    EXPECT_EQ(filesBelow(root.path()), before) << "a file changed";
+    EXPECT_TRUE(std::filesystem::exists(root.file("victimdir"))) << "a folder outside the install was removed";
+    if (c.uninstallToo) {
+        ASSERT_TRUE(uninstallFrom(folder, server.display()));
+        EXPECT_EQ(filesBelow(root.file("victim")).size(), 3u) << "the uninstaller deleted through the link";
+    }
+}
+
+const std::string kRecordName = "mazewalk-install.ini";
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, AnInstallCannotBeSteered,
+    ::testing::Values(
+        // A link (a Unix symbolic link, which Wine shows as a folder, as a junction is on Windows) and the
+        // files behind it added to the record.
+        Steering{"ALinkAndWhatItHoldsInTheRecord",
+                 [](const TempDir& root, const std::string& folder) {
+                     std::filesystem::create_directories(root.file("linked"));
+                     root.write("linked/keep.txt", "1");
+                     root.write("linked/secret.doc", "1");
+                     std::filesystem::create_directory_symlink(root.file("linked"), folder + "/lnk");
+                     addToRecord(folder, "files", "lnk\\keep.txt=1\r\nlnk\\secret.doc=1\r\n");
+                     addToRecord(folder, "folders", "lnk=1\r\n");
+                     addToRecord(folder, "removal", "5=lnk\r\n");
+                 },
+                 false},
+        // One of the install's own folders made a link to another.
+        Steering{"ItsLicensesFolderALink",
+                 [](const TempDir& root, const std::string& folder) {
+                     std::filesystem::remove_all(folder + "/licenses");
+                     std::filesystem::create_directory_symlink(root.file("victim"), folder + "/licenses");
+                 },
+                 true},
+        Steering{"ADotDotInTheRecord",
+                 [](const TempDir&, const std::string& folder) {
+                     addToRecord(folder, "removal", "3=..\\victimdir\r\n");
+                 },
+                 false},
+        Steering{"AnAbsolutePathInTheRecord",
+                 [](const TempDir& root, const std::string& folder) {
+                     addToRecord(folder, "files", windowsPath(root.file("victim/keep.txt")) + "=1\r\n");
+                 },
+                 false},
+        Steering{"ALeadingBackslashInTheRecord",
+                 [](const TempDir& root, const std::string& folder) {
+                     std::string path = root.file("victim/keep.txt");
+                     std::replace(path.begin(), path.end(), '/', '\\');
+                     addToRecord(folder, "files", path + "=1\r\n");
+                 },
+                 false},
+        Steering{"AFileNoReleaseInstallsInTheRecord",
+                 [](const TempDir& root, const std::string& folder) {
+                     root.write("mazewalk/notes.txt", "the user's");
+                     addToRecord(folder, "files", "notes.txt=1\r\n");
+                 },
+                 false},
+        // 2.7 MB of entries each of which is mazewalk's: refused by its size alone, at once.
+        Steering{"ARecordLargerThanAReleaseWrites",
+                 [](const TempDir&, const std::string& folder) {
+                     std::string lines = "[files]\r\n";
+                     while (lines.size() < 2700000) lines += "bin\\mazewalk.exe=1\r\n";
+                     appendTo(folder + "/" + kRecordName, lines);
+                 },
+                 false}),
+    [](const ::testing::TestParamInfo<Steering>& info) { return std::string(info.param.name); });
+
+// One install, with one entry and one shortcut: the entry carries what Settings shows; an install into
+// another folder while it exists is refused (status 2, nothing made); the installer run without a folder
+// takes the entry's (InstallDirRegKey) and upgrades it in place; the uninstaller removes the entry.
+TEST(Windows, OneInstallWithOneEntry) {
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir zip;
+    unpackZip(zip);
+    const std::map<std::string, std::string> packed = filesBelow(zip.file(kName));
+    TempDir root;
+    const std::string folder = root.file("games/mazewalk");
+    ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0);
+    std::map<std::string, std::string> entry = uninstallEntry(server.display());
+    const std::string location = windowsPath(folder);
+    EXPECT_EQ(entry["InstallLocation"], location);
+    EXPECT_EQ(entry["DisplayIcon"], location + "\\bin\\mazewalk.exe,0");
+    EXPECT_EQ(entry["DisplayVersion"], "0.1.0");
+    EXPECT_EQ(entry["Publisher"], "the mazewalk developers");
+    EXPECT_EQ(entry["NoModify"], "0x1");
+    EXPECT_EQ(entry["NoRepair"], "0x1");
+    std::size_t bytes = 0;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(zip.file(kName)))
+        if (file.is_regular_file()) bytes += file.file_size();
+    EXPECT_EQ(entry["EstimatedSize"], "0x" + [](std::size_t kib) {
+        std::ostringstream hex;
+        hex << std::hex << kib;
+        return hex.str();
+    }((bytes + 1023) / 1024)) << "not the files' size in KiB";
+
+    EXPECT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, root.file("other"), server.display()), 2);
+    EXPECT_FALSE(std::filesystem::exists(root.file("other"))) << "a second install was made";
+    const std::string programFiles = std::string(MAZEWALK_WINE_PREFIX) + "/drive_c/Program Files/mazewalk";
+    ASSERT_EQ(runCommand(withoutTmpdir({"wine", MAZEWALK_WINDOWS_INSTALLER, "/S"}), server.display()).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(programFiles)) << "installed beside the existing install, not over it";
+    EXPECT_EQ(installedFiles(folder), packed);
+    ASSERT_TRUE(uninstallFrom(folder, server.display()));
+    EXPECT_EQ(uninstallEntry(server.display()).size(), 0u) << "the entry is left";
+}
+
+struct FirstInstall {
+    const char* name;
+    bool gladsNotice;  // the second of the first installers added glad's notice and the two licences it names
+    const char* usersFile;  // a file of the user's added to the install, or nullptr
+};
+
+void PrintTo(const FirstInstall& c, std::ostream* os) { *os << c.name; }
+
+class AnInstallByTheFirstInstallers : public ::testing::TestWithParam<FirstInstall> {};
+
+// The first installers (before the install record) put the zip's folder of their time in, wrote an entry
+// with no InstallLocation and kept no record. Their install, as they left it, is recognised by its exact
+// files and upgraded to exactly this release's; with a file of the user's added it is refused (status 2),
+// untouched, since their uninstaller would remove bin\ whole. The first installer is made here from its
+// script of the time (tests/windows/first_installer.nsi).
+TEST_P(AnInstallByTheFirstInstallers, IsUpgradedOnlyAsTheyLeftIt) {
+    const FirstInstall& c = GetParam();
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir zip;
+    unpackZip(zip);
+    const std::map<std::string, std::string> packed = filesBelow(zip.file(kName));
+    TempDir first;
+    unpackZip(first);
+    if (!c.gladsNotice)
+        for (const char* notice : {"glad.txt", "Apache-2.0.txt", "CC0-1.0.txt"})
+            std::filesystem::remove(first.file(kName + "/licenses/" + notice));
+    ASSERT_EQ(runCommand({"makensis", "-V1", "-DVERSION=0.1.0", "-DSOURCE=" + first.file(kName),
+                          "-DOUTFILE=" + first.file("setup.exe"),
+                          std::string(MAZEWALK_SOURCE_DIR) + "/tests/windows/first_installer.nsi"},
+                         "")
+                  .status,
+              0);
+    TempDir root;
+    const std::string folder = root.file("mazewalk");
+    // An earlier test's entry gone, as no entry stood before the first installers.
+    runCommand(withoutTmpdir({"wine", "reg", "delete", kUninstallKey, "/f"}), server.display());
+    ASSERT_EQ(installInto(first.file("setup.exe"), folder, server.display()), 0);
+    EXPECT_EQ(uninstallEntry(server.display()).count("InstallLocation"), 0u) << "not the first installer's entry";
+    if (c.usersFile) {
+        root.write(std::string("mazewalk/") + c.usersFile, "ball: \n");
+        const std::map<std::string, std::string> before = filesBelow(folder);
+        EXPECT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 2);
+        EXPECT_EQ(filesBelow(folder), before) << "a file changed";
+        return;
+    }
+    ASSERT_EQ(installInto(MAZEWALK_WINDOWS_INSTALLER, folder, server.display()), 0);
+    EXPECT_EQ(installedFiles(folder), packed);
+    ASSERT_TRUE(uninstallFrom(folder, server.display()));
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AnInstallByTheFirstInstallers,
+                         ::testing::Values(FirstInstall{"WithoutGladsNotice", false, nullptr},
+                                           FirstInstall{"WithGladsNotice", true, nullptr},
+                                           FirstInstall{"WithAFileOfTheUsers", true, "bin/trace.txt"}),
+                         [](const ::testing::TestParamInfo<FirstInstall>& info) { return std::string(info.param.name); });
 
 // The DLLs the installer's stub (NSIS 3) loads by name, from System32 once it has limited its own search
 // (its list of system DLLs loaded early), and COMCTL32, its import, which its manifest has Windows take from
