@@ -5,7 +5,7 @@
 #include <vector>
 
 // A 2 x 2 picture in each format stb_image can decode besides JPEG and PNG, written by hand, byte for byte,
-// the way each format's own specification lays it out: a decoder that reads the format reads these. The
+// the way each format's own documentation lays it out: a decoder that reads the format reads these. The
 // program reads only JPEG and PNG, so it must refuse every one of them.
 struct OtherFormat {
     const char* name;
@@ -40,7 +40,7 @@ inline std::vector<OtherFormat> otherFormats() {
     tga += '\0';  // no image id
     tga += '\0';  // no colour map
     tga += '\2';  // uncompressed true colour
-    tga += std::string(5, '\0');  // colour map specification
+    tga += std::string(5, '\0');  // colour map fields (none)
     le16(tga, 0);                 // x origin
     le16(tga, 0);                 // y origin
     le16(tga, 2);                 // width
