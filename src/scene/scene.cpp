@@ -24,14 +24,19 @@ void drawBall(const SceneResources& resources, const Ball& ball, const glm::mat4
     }
 }
 
+// Every frame's start, whichever maze it draws: the shader current, the crate on unit 0, the face on unit 1.
+static void useSceneShaderAndTextures(const SceneResources& resources) {
+    resources.shader.use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, resources.textures.ContainerTexture);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, resources.textures.FaceTexture);
+}
+
 void drawScene(const SceneResources& resources, const Ball& ball, const Camera& viewer,
                const int (&map)[kMapSize][kMapSize]) {
     const Textures& textures = resources.textures;
-    resources.shader.use();
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, textures.ContainerTexture);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, textures.FaceTexture);
+    useSceneShaderAndTextures(resources);
 
     const glm::mat4 view = viewer.GetViewMatrix();
     const glm::mat4 projection = projectionFor(viewer, textures);
@@ -56,11 +61,7 @@ void drawScene(const SceneResources& resources, const Ball& ball, const Camera& 
 void drawMazeScene(const SceneResources& resources, const Ball& ball, const Camera& viewer,
                    const VisibleWorld& world, const Maze& maze) {
     const Textures& textures = resources.textures;
-    resources.shader.use();
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, textures.ContainerTexture);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, textures.FaceTexture);
+    useSceneShaderAndTextures(resources);
 
     const glm::mat4 view = viewer.GetViewMatrix();
     const glm::mat4 projection = projectionFor(viewer, textures);
