@@ -1,0 +1,225 @@
+// The web tier's play options: the page's address and its form (web/play.js) give the program its options,
+// and a maze file from the user's disk reaches it through the page. `node play_test.mjs CASE [ENGINE]` runs
+// one case of the table below, with the environment web_test.mjs reads (CTest runs each as
+// Web.<Engine>.CASE). The page is followed through its console (index.html?console), as web_test.mjs does.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { needsDisplay, openEngine, records } from './harness.mjs';
+
+const env = (name) => {
+  if (!process.env[name]) throw new Error(name + ' is not set');
+  return process.env[name];
+};
+const site = env('MAZEWALK_SITE');
+const engine = process.argv[3] || 'chromium';
+const rasterizer = engine === 'chromium' ? process.env.MAZEWALK_RASTERIZER || 'swiftshader' : 'llvmpipe';
+const work = mkdtempSync(path.join(tmpdir(), 'mazewalk-play-'));
+
+class Failure extends Error {}
+function expect(condition, message) {
+  if (!condition) throw new Failure(message);
+}
+
+// The eye's footprint is 0.4 units square: solid walls stop its centre 0.2 from a wall's face. The start
+// cell (1, 1)'s crate wall ahead (along -z) is cell (1, 0), its face at z = 0.5.
+const kStoppedAt = 0.7;
+
+// Every policy violation a page meets, kept for the case to read (web_test.mjs's policy case does the same).
+const kWatchPolicy = `window.mazewalkViolations = [];
+document.addEventListener('securitypolicyviolation', (e) => window.mazewalkViolations.push(e.violatedDirective + ' ' + e.blockedURI));`;
+
+// Waits until the console holds `count` more records than it did at `from` records; returns all records.
+async function waitRecords(page, count, from = records(page.lines).length) {
+  let seen = page.lines.length;
+  for (;;) {
+    const all = records(page.lines);
+    if (all.length >= from + count) return all;
+    await page.waitLine(/^camera: $/, seen);
+    seen = page.lines.length;
+  }
+}
+
+// The page opened at `start` (index.html?console and the address's words) in this run's engine.
+async function session(fn, { start = 'index.html?console' } = {}) {
+  const needs = kNeeds[name];
+  const { page, close } = await openEngine(engine, {
+    nodeModules: env('MAZEWALK_NODE_MODULES'), site, start, init: kWatchPolicy, rasterizer,
+    visible: needsDisplay(engine, needs) });
+  try {
+    page.useInput(needs);
+    try {
+      await fn(page);
+    } catch (error) {
+      console.error('the page\'s errors: ' + JSON.stringify(page.errors));
+      console.error('its console\'s last lines: ' + JSON.stringify(page.lines.slice(-20)));
+      if (page.engineOutput) console.error('the engine\'s last output:\n' + page.engineOutput());
+      throw error;
+    }
+  } finally {
+    await close();
+  }
+}
+
+// The page met no policy violation and raised no error since it loaded.
+async function clean(page, when) {
+  const seen = await page.evaluate(() => window.mazewalkViolations.slice());
+  expect(seen.length === 0, when + ': the page met its policy: ' + JSON.stringify(seen));
+  expect(page.errors.length === 0, when + ': the page raised ' + JSON.stringify(page.errors));
+}
+
+// A control of the page clicked as the case's input goes (real input where the driver fakes a click), in view.
+async function clickControl(page, selector) {
+  await page.evaluate((s) => document.querySelector(s).scrollIntoView({ block: 'center' }), selector);
+  await page.locator(selector).click();
+}
+
+// Waits for the page loaded with `search` as its address's words, then for its walk's first records: the
+// lines from then on are the new page's. Returns the new walk's records.
+async function newWalk(page, search) {
+  await page.waitForFunction((s) => location.search === s && document.readyState === 'complete', search);
+  await page.flush();
+  const from = records(page.lines).length;
+  const all = await waitRecords(page, 3, from);
+  return all.slice(from);
+}
+
+// The view's words once the walk has ended or did not start.
+async function endedText(page) {
+  await page.locator('#ended').waitFor({ state: 'visible' });
+  return page.locator('#ended-text').textContent();
+}
+
+// A maze file in the case's folder, as a user has one on the disk.
+function mazeFile(fileName, text) {
+  const file = path.join(work, fileName);
+  writeFileSync(file, text);
+  return file;
+}
+
+// A small maze whose start S is at (3, 2) and whose exit E is the next cell along the start's heading (-z).
+const kSmallMaze = '11111\n10001\n10101\n1ES01\n11111\n';
+
+const cases = {
+  // The address's words are the program's arguments. A word the program does not take, or an option's bad
+  // value, is the program's own one-line usage error, shown over the view in words, and a control there
+  // walks the built-in maze.
+  async TheAddressGivesTheProgramItsOptions() {
+    for (const [words, said] of [['bogus', /bogus/], ['random&seed=x', /seed/], ['size=0&random', /size/]]) {
+      await session(async (page) => {
+        const text = await endedText(page);
+        expect(/did not start/.test(text) && said.test(text), '?' + words + ': the view says ' + JSON.stringify(text));
+        expect(!page.lines.includes('ball: '), '?' + words + ': a walk started');
+        await clean(page, '?' + words);
+        await clickControl(page, '#play-built-in');
+        const walk = await newWalk(page, '?console');
+        expect(walk[0].camera.join() === '1,0,1', 'the built-in walk after ?' + words + ' starts at ' + walk[0].camera);
+        await clean(page, 'the built-in walk after ?' + words);
+      }, { start: 'index.html?console&' + words });
+    }
+  },
+
+  // The form's solid walls: ticked, and a walk started from the form, W held into the start cell's crate
+  // wall stops the eye 0.2 from the wall's face.
+  async TheFormsSolidWallsStopTheWalk() {
+    await session(async (page) => {
+      await waitRecords(page, 2);
+      await clickControl(page, '#play input[name=solid]');
+      expect(await page.evaluate(() => document.querySelector('#play input[name=solid]').checked), 'the click ticked nothing');
+      await clean(page, 'the form');
+      await clickControl(page, '#play button[type=submit]');
+      await newWalk(page, '?console&solid');
+      await page.keyboard.down('w');
+      await waitRecords(page, 60);  // a second's walk: 5 units where nothing stops it
+      await page.keyboard.up('w');
+      const recs = await waitRecords(page, 2);
+      const eye = recs[recs.length - 1].camera;
+      expect(Math.abs(eye[2] - kStoppedAt) < 1e-4 && eye[0] === 1,
+             'W held into the start wall with solid walls left the eye at ' + eye + ', not z = ' + kStoppedAt);
+      await clean(page, 'the solid walk');
+    });
+  },
+
+  // A bad maze file, chosen with the form's file input: the view says what the program said, with the line
+  // and column, and offers the built-in walk, which then starts.
+  async ABadMazeFileSaysWhereAndTheWalkGoesOn() {
+    const file = mazeFile('crooked.txt', '11111\n10001\n10x01\n11111\n');
+    await session(async (page) => {
+      await waitRecords(page, 2);
+      await page.setInputFiles('#play-file', file);
+      await page.waitForFunction(() => /^Chosen: crooked\.txt/.test(document.getElementById('play-note').textContent));
+      await clickControl(page, '#play button[type=submit]');
+      await page.waitForFunction(() => location.search === '?console&maze=crooked.txt');
+      const text = await endedText(page);
+      expect(/did not start/.test(text) && /crooked\.txt/.test(text) && /\b3\b/.test(text) && /\b3\b.*\b3\b|:3:3/.test(text),
+             'the view says ' + JSON.stringify(text));
+      expect(await page.locator('#play-built-in').isVisible(), 'no control to walk on');
+      await clean(page, 'the bad file');
+      await clickControl(page, '#play-built-in');
+      const walk = await newWalk(page, '?console');
+      expect(walk[0].camera.join() === '1,0,1', 'the built-in walk starts at ' + walk[0].camera);
+    });
+  },
+
+  // A good maze file, chosen with the file input or dropped onto the page: its walk starts at its S, W
+  // walks into its exit and the page says so with the time; the file is kept for a new walk of the tab
+  // (ESC, "Walk again": a new load of the page), which starts at its S again.
+  async AGoodMazeFileStartsItsMaze() {
+    const file = mazeFile('small.txt', kSmallMaze);
+    for (const how of ['chosen', 'dropped']) {
+      await session(async (page) => {
+        await waitRecords(page, 2);
+        if (how === 'chosen') {
+          await page.setInputFiles('#play-file', file);
+          await page.waitForFunction(() => /^Chosen: small\.txt/.test(document.getElementById('play-note').textContent));
+          await clickControl(page, '#play button[type=submit]');
+        } else {
+          // A drop as the browser gives one: a DataTransfer holding the file.
+          await page.evaluate((text) => {
+            const data = new DataTransfer();
+            data.items.add(new File([text], 'small.txt', { type: 'text/plain' }));
+            document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+          }, kSmallMaze);
+        }
+        let walk = await newWalk(page, '?console&maze=small.txt');
+        expect(walk[0].camera.join() === '3,0,2', how + ': the maze\'s walk starts at ' + walk[0].camera + ', not at its S');
+        await page.keyboard.down('w');
+        await page.waitForFunction(() => !document.getElementById('play-status').hidden, null, { timeout: 60000 });
+        await page.keyboard.up('w');
+        const said = await page.locator('#play-status').textContent();
+        expect(/exit/i.test(said) && /\d/.test(said), how + ': at the exit the page says ' + JSON.stringify(said));
+        await clean(page, how);
+        await page.keyboard.down('Escape');
+        await page.waitLine(/^mazewalk: exit status/);
+        await page.keyboard.up('Escape');
+        await clickControl(page, '#again');
+        walk = await newWalk(page, '?console&maze=small.txt');
+        expect(walk[0].camera.join() === '3,0,2', how + ': walked again, the maze starts at ' + walk[0].camera);
+        await clean(page, how + ', walked again');
+      });
+    }
+  },
+};
+
+// What each case needs of the input (harness.mjs's kDriverGives).
+const kNeeds = {
+  TheAddressGivesTheProgramItsOptions: ['click'],
+  TheFormsSolidWallsStopTheWalk: ['click', 'keys'],
+  ABadMazeFileSaysWhereAndTheWalkGoesOn: ['click'],
+  AGoodMazeFileStartsItsMaze: ['click', 'keys'],
+};
+
+const name = process.argv[2];
+if (!(name in cases) || !['chromium', 'firefox', 'webkit'].includes(engine)) {
+  console.error('usage: node play_test.mjs CASE [chromium|firefox|webkit] (cases: ' + Object.keys(cases).join(', ') + ')');
+  process.exit(2);
+}
+try {
+  await cases[name]();
+  console.log('Web.' + name + ': passed in ' + engine + ' on ' + rasterizer);
+  rmSync(work, { recursive: true, force: true });
+} catch (error) {
+  console.error('Web.' + name + ' failed in ' + engine + ' on ' + rasterizer + ': ' + (error instanceof Failure ? error.message : error.stack));
+  console.error('files kept in ' + work);
+  process.exit(1);
+}
