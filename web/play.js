@@ -28,9 +28,10 @@ window.mazewalkPlay = (function () {
     return value.split('/').pop();
   }
 
-  function programArguments() {
+  // The program's arguments for an address's words (location.search's form).
+  function programArguments(search) {
     const args = [];
-    for (const [word, value] of address) {
+    for (const [word, value] of new URLSearchParams(search)) {
       if (kPageWords.includes(word)) continue;
       args.push('--' + word);
       if (word === 'maze' && value !== '') args.push(kMazeFolder + '/' + mazeName(value));
@@ -63,7 +64,7 @@ window.mazewalkPlay = (function () {
     return bytes;
   }
 
-  const args = programArguments();
+  const args = programArguments(location.search);
   const named = address.has('maze') ? mazeName(address.get('maze')) : null;
   let lastErrorLine = '';
   let started = false;  // whether a frame's record came
@@ -247,5 +248,5 @@ window.mazewalkPlay = (function () {
     if (await take(files[0])) walk();
   });
 
-  return { prepare };
+  return { prepare, programArguments };
 })();
