@@ -1,12 +1,38 @@
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
 
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "platform/platform.h"
+#include "shell/options.h"
+#include "shell/play.h"
 #include "shell/shell.h"
 #include "shell/shell_platform.h"
 
-int main() {
+// A usage error or a bad maze: one line on standard error, no window.
+constexpr int kUsageStatus = 2;
+
+int main(int argc, char** argv) {
     prepareStandardStreams();
+    std::string error;
+    const std::optional<PlayOptions> options = parseCommandLine(argc, argv, error);
+    if (!options) {
+        std::fputs(usageErrorLine(error).c_str(), stderr);
+        return kUsageStatus;
+    }
+    if (options->help || options->version) {
+        std::fputs((options->help ? usageText() : versionText()).c_str(), stdout);
+        return 0;
+    }
+    // The maze is read or made, and the camera put at its start, before the window opens.
+    std::optional<PlayState> play = preparePlay(*options, error);
+    if (!play) {
+        std::fprintf(stderr, "mazewalk: %s\n", error.c_str());
+        return kUsageStatus;
+    }
     catchEndingRequests();
     GLFWwindow* window = createWindow();
     if (window == nullptr) {
@@ -21,5 +47,7 @@ int main() {
     }
     glViewport(0, 0, kWindowWidth, kWindowHeight);
     Resources resources = startUp();
+    resources.play = std::move(*play);
+    startPlay(resources.play);
     return walk(window, resources);
 }

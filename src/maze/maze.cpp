@@ -12,3 +12,5 @@ Maze builtInMaze() {
     maze.start = {1, 1};
     return maze;
 }
+
+MazeCell cellAt(float, float) { return {-1, -1}; }  // stub

@@ -8,6 +8,10 @@
 #include <optional>
 #include <vector>
 
+// The sides a maze may have, in cells: rows and columns each within [kMinMazeSide, kMaxMazeSide].
+constexpr int kMinMazeSide = 3;
+constexpr int kMaxMazeSide = 1024;
+
 struct MazeCell {
     int i = 0;  // row: world x
     int j = 0;  // column: world z
@@ -29,6 +33,12 @@ struct Maze {
     // Inside the grid and holding 0: outside counts as wall, as the built-in map's walls face only inward.
     bool isOpen(int i, int j) const { return inside(i, j) && at(i, j) == 0; }
 };
+
+// The cell whose drawn square holds the world point (x, z): each coordinate rounded to the nearest whole
+// number, halves away from zero (cell i spans [i - 0.5, i + 0.5]; a point on the boundary of two counts as the
+// one farther from 0). Any point may be given: far outside the grid, infinite or NaN, it is a cell outside
+// every maze (Maze::inside is false for it).
+MazeCell cellAt(float x, float z);
 
 // The built-in 20 x 20 map (worldMap) as a maze: start (1, 1), no exit.
 Maze builtInMaze();

@@ -5,6 +5,8 @@
 
 #include "camera/camera.h"
 #include "render/gl_platform.h"
+#include "scene/exit.h"
+#include "scene/visible_world.h"
 #include "scene/world_pass.h"
 
 glm::mat4 projectionFor(const Camera& viewer, const Textures& textures) {
@@ -49,4 +51,32 @@ void drawScene(const SceneResources& resources, const Ball& ball, const Camera& 
             resources.shader.setMat4("mvp", projectionView * model);
             drawMesh(kQuadIndexCount, resources.quad.Wire);
         });
+}
+
+void drawMazeScene(const SceneResources& resources, const Ball& ball, const Camera& viewer,
+                   const VisibleWorld& world, const Maze& maze) {
+    const Textures& textures = resources.textures;
+    resources.shader.use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures.ContainerTexture);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, textures.FaceTexture);
+
+    const glm::mat4 view = viewer.GetViewMatrix();
+    const glm::mat4 projection = projectionFor(viewer, textures);
+    drawBall(resources, ball, view, projection);
+    const glm::mat4 projectionView = projection * view;
+    drawVisibleWorld(world, resources, viewer, projectionView);
+    if (maze.exit) drawExitMark(resources, *maze.exit, viewer, projectionView);
+}
+
+void drawExitMark(const SceneResources& resources, MazeCell exit, const Camera& viewer,
+                  const glm::mat4& projectionView) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, resources.textures.FaceTexture);
+    bindMesh(resources.quad.VertexArray, resources.quad.Wire);
+    for (const glm::mat4& model : exitMarkModels(exit, viewer.Position)) {
+        resources.shader.setMat4("mvp", projectionView * model);
+        drawMesh(kQuadIndexCount, resources.quad.Wire);
+    }
 }

@@ -7,8 +7,6 @@
 
 #include "camera/camera.h"
 #include "camera/physics.h"
-#include "scene/scene.h"
-#include "scene/world_map.h"
 #include "shell/glfw_start.h"
 #include "shell/shell_platform.h"
 
@@ -39,7 +37,7 @@ Resources startUp(const AssetPaths& assets) {
     shader.setInt("texture1", 0);
     shader.setInt("texture2", 1);
     glEnable(GL_DEPTH_TEST);
-    return Resources{shader, quad, std::move(sphere), textures, createBall(camera)};
+    return Resources{shader, quad, std::move(sphere), textures, createBall(camera), PlayState{}};
 }
 
 void runFrame(GLFWwindow* window, Resources& resources) {
@@ -48,14 +46,18 @@ void runFrame(GLFWwindow* window, Resources& resources) {
     lastFrame = now;
 
     updatePhysics(deltaTime);
+    updateCeiling(resources.play);
+    const glm::vec3 before = camera.Position;
     processInput(window);
+    updateSolidWalk(resources.play, before);
+    updatePlay(resources.play, window);
     updateBall(resources.ball, deltaTime);
 
     glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
-    drawScene({resources.shader, resources.quad, resources.sphere, resources.textures}, resources.ball, camera,
-              worldMap);
+    drawFrameScene(resources);
+    drawPlayMap(resources);
 
     glBindVertexArray(0);
     glfwSwapBuffers(window);

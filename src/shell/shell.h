@@ -5,6 +5,7 @@
 #include "render/sphere_mesh.h"
 #include "render/textures.h"
 #include "scene/ball.h"
+#include "shell/play.h"
 
 struct GLFWwindow;
 
@@ -35,6 +36,7 @@ struct Resources {
     SphereMesh sphere;
     Textures textures;
     Ball ball;
+    PlayState play;  // the play options' state; inert for the plain walk
 };
 
 // GLFW brought up (on X11 where an X server answers, else on Wayland where GLFW has it), the 800x600
@@ -47,8 +49,9 @@ GLFWwindow* createWindow();
 // with the GL entry points loaded.
 Resources startUp(const AssetPaths& assets = {});
 
-// One frame, in order: timing, the eye's vertical motion, the keys, the ball and its trace, the clear, the
-// scene, then swap and poll (the callbacks run there).
+// One frame, in order: timing, the eye's vertical motion (and the ceiling), the keys (and the walls), the
+// exit and the map key, the ball and its trace, the clear, the scene, the map, then swap and poll (the
+// callbacks run there). The play steps do nothing without a play option.
 void runFrame(GLFWwindow* window, Resources& resources);
 
 // Keys are polled, not counted: each acts in every frame it is down.
