@@ -75,10 +75,14 @@ window.mazewalkPlay = (function () {
     status.hidden = false;
   }
 
-  // A line the program wrote on standard error: its exit message is the page's text too.
+  // A line the program wrote on standard error. Its exit message ("mazewalk: exit reached in 12.3 s", also
+  // the window's title) is said below the view; the seed it chose for a random maze goes into the form, so
+  // that its Walk walks the same maze again.
   function onErrorLine(text) {
     lastErrorLine = text;
-    if (/\bexit\b/i.test(text) && /\d\s*s\b/.test(text)) showStatus(text);
+    if (/^mazewalk: exit reached in /.test(text)) showStatus('The ' + text.slice('mazewalk: '.length) + '.');
+    const chosenSeed = /^mazewalk: random maze \S+, seed (\d+) /.exec(text);
+    if (chosenSeed) seed.value = chosenSeed[1];
   }
 
   // Status 2 is the program's usage error (a bad word, a bad maze file), written before any window: the view

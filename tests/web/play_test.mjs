@@ -78,9 +78,15 @@ async function clickControl(page, selector) {
 // lines from then on are the new page's. Returns the new walk's records.
 async function newWalk(page, search) {
   await page.waitForFunction((s) => location.search === s && document.readyState === 'complete', search);
-  await page.flush();
+  if (page.flush) await page.flush();  // Chromium's console comes through its driver as it is written
   const from = records(page.lines).length;
-  const all = await waitRecords(page, 3, from);
+  // A walk that did not start fails at once, with what the page said, rather than after the wait's minute.
+  const walked = waitRecords(page, 3, from);
+  const ended = page.waitLine(/^mazewalk: (exit status|not started)/, page.lines.length).then(() => null);
+  walked.catch(() => {});
+  ended.catch(() => {});
+  const all = await Promise.race([walked, ended]);
+  if (all === null) throw new Failure('the page ' + search + ' did not walk: ' + JSON.stringify(await endedText(page)));
   return all.slice(from);
 }
 
