@@ -170,8 +170,8 @@ const cases = {
       await clickControl(page, '#play button[type=submit]');
       await page.waitForFunction(() => location.search === '?console&maze=crooked.txt');
       const text = await endedText(page);
-      expect(/did not start/.test(text) && /crooked\.txt/.test(text) && /\b3\b/.test(text) && /\b3\b.*\b3\b|:3:3/.test(text),
-             'the view says ' + JSON.stringify(text));
+      // The parser's line: the file's name, line 3, column 3 (the x), what is wrong.
+      expect(/did not start/.test(text) && /crooked\.txt:3:3: \S/.test(text), 'the view says ' + JSON.stringify(text));
       expect(await page.locator('#play-built-in').isVisible(), 'no control to walk on');
       await clean(page, 'the bad file');
       await clickControl(page, '#play-built-in');
@@ -237,6 +237,7 @@ try {
   await cases[name]();
   console.log('Web.' + name + ': passed in ' + engine + ' on ' + rasterizer);
   rmSync(work, { recursive: true, force: true });
+  process.exit(0);  // a wait that lost its race (newWalk's) would hold the process until its time is out
 } catch (error) {
   console.error('Web.' + name + ' failed in ' + engine + ' on ' + rasterizer + ': ' + (error instanceof Failure ? error.message : error.stack));
   console.error('files kept in ' + work);
