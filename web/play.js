@@ -96,11 +96,9 @@ window.mazewalkPlay = (function () {
     if (named !== null && (!kept || kept.name !== named)) {
       text.textContent += ' A maze file chosen on this page is kept for this tab\'s walks only: choose it again below.';
     }
+    document.getElementById('positions').textContent = 'No walk: the program did not start.';
     document.getElementById('again').hidden = true;
-    let way = document.getElementById('play-ways');
-    if (!way) {
-      way = document.createElement('p');
-      way.id = 'play-ways';
+    if (!document.getElementById('play-built-in')) {
       const builtIn = document.createElement('button');
       builtIn.type = 'button';
       builtIn.id = 'play-built-in';
@@ -114,8 +112,8 @@ window.mazewalkPlay = (function () {
         form.scrollIntoView();
         form.querySelector('input').focus();
       });
-      way.append(builtIn, ' ', change);
-      ended.appendChild(way);
+      // Beside the trace's link, in "Walk again"'s place and look (page.css's #ended button).
+      ended.querySelector('#again').after(builtIn, ' ', change);
     }
     document.getElementById('play-built-in').focus();
   }
