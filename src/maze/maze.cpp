@@ -1,5 +1,7 @@
 #include "maze/maze.h"
 
+#include <cmath>
+
 #include "scene/world_map.h"
 
 Maze builtInMaze() {
@@ -13,4 +15,18 @@ Maze builtInMaze() {
     return maze;
 }
 
-MazeCell cellAt(float, float) { return {-1, -1}; }  // stub
+// Beyond this, in units, a coordinate is far outside any maze (kMaxMazeSide is 1024); every float below it
+// is exact at a half, so the comparison with index + 0.5 below is exact.
+static constexpr float kFarOutside = 4194304.0f;  // 2^22
+
+// The whole number nearest to coordinate, a half going up: index spans [index - 0.5, index + 0.5). NaN
+// gives -1 and a coordinate beyond +-kFarOutside that bound, both outside every maze.
+static int nearestIndex(float coordinate) {
+    if (!(coordinate > -kFarOutside)) return coordinate < 0.0f ? -static_cast<int>(kFarOutside) : -1;
+    if (coordinate >= kFarOutside) return static_cast<int>(kFarOutside);
+    const float below = std::floor(coordinate);
+    const int index = static_cast<int>(below);
+    return coordinate >= below + 0.5f ? index + 1 : index;
+}
+
+MazeCell cellAt(float x, float z) { return {nearestIndex(x), nearestIndex(z)}; }

@@ -35,9 +35,9 @@ struct Maze {
 };
 
 // The cell whose drawn square holds the world point (x, z): each coordinate rounded to the nearest whole
-// number, halves away from zero (cell i spans [i - 0.5, i + 0.5]; a point on the boundary of two counts as the
-// one farther from 0). Any point may be given: far outside the grid, infinite or NaN, it is a cell outside
-// every maze (Maze::inside is false for it).
+// number, a half going up (cell i spans [i - 0.5, i + 0.5): a point on the boundary of two cells is in the
+// one of larger index, at -0.5 as at +0.5). Any point may be given: far outside the grid, infinite or NaN,
+// it is a cell outside every maze (Maze::inside is false for it).
 MazeCell cellAt(float x, float z);
 
 // The built-in 20 x 20 map (worldMap) as a maze: start (1, 1), no exit.

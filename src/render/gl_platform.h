@@ -23,12 +23,18 @@ WireFrame createWireFrame(const void* vertices, std::size_t vertexBytes, std::si
 
 // F (false) and H (true). Desktop GL: the polygon mode of both faces, GL_FILL or GL_LINE.
 void setWireFrame(bool on);
+// What setWireFrame set last (false before any call): a drawing that leaves out what walls hide must not
+// while the walls are see-through lines.
+bool wireFrameShown();
 
 // A mesh's vertex array bound for the draws that follow, and one draw of its indexCount triangle indices:
 // its triangles, or in wire-frame their edges. Desktop GL: glBindVertexArray and glDrawElements of
 // GL_TRIANGLES, whatever the polygon mode (the GL applies that itself).
 void bindMesh(unsigned int vertexArray, const WireFrame& wire);
 void drawMesh(int indexCount, const WireFrame& wire);
+// The same for the indexCount triangle indices from firstIndex on (both multiples of 3): in wire-frame the
+// line list's from firstIndex / 3 * 6 on, as triangleEdges lays them out.
+void drawMeshRange(int firstIndex, int indexCount, const WireFrame& wire);
 
 // The internal format of a texture store that takes pixels of pixelFormat (GL_RGB or GL_RGBA).
 unsigned int textureStoreFormat(unsigned int pixelFormat);

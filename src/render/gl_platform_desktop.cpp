@@ -9,11 +9,27 @@ WireFrame createWireFrame(const void*, std::size_t, std::size_t, std::initialize
     return {};
 }
 
-void setWireFrame(bool on) { glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL); }
+namespace {
+
+bool wireFrame = false;  // the polygon mode last set: the program starts filled
+
+}  // namespace
+
+void setWireFrame(bool on) {
+    wireFrame = on;
+    glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL);
+}
+
+bool wireFrameShown() { return wireFrame; }
 
 void bindMesh(unsigned int vertexArray, const WireFrame&) { glBindVertexArray(vertexArray); }
 
 void drawMesh(int indexCount, const WireFrame&) { glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr); }
+
+void drawMeshRange(int firstIndex, int indexCount, const WireFrame&) {
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<std::size_t>(firstIndex) * sizeof(unsigned int)));
+}
 
 // Every image goes into an RGB store: the shader reads colour alone, and the GL drops the face's alpha.
 unsigned int textureStoreFormat(unsigned int) { return GL_RGB; }

@@ -29,6 +29,8 @@ WireFrame createWireFrame(const void* vertices, std::size_t vertexBytes, std::si
 
 void setWireFrame(bool on) { wireFrame = on; }
 
+bool wireFrameShown() { return wireFrame; }
+
 void bindMesh(unsigned int vertexArray, const WireFrame& wire) {
     glBindVertexArray(wireFrame ? wire.lines.VertexArray : vertexArray);
 }
@@ -42,6 +44,20 @@ void drawMesh(int indexCount, const WireFrame& wire) {
                        GL_UNSIGNED_INT, nullptr);
     } else {
         glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+}
+
+void drawMeshRange(int firstIndex, int indexCount, const WireFrame& wire) {
+    if (wireFrame) {
+        const int firstLine = firstIndex / 3 * 6;
+        const int lineIndices = indexCount / 3 * 6;
+        const int available = wire.lineIndexCount - firstLine;
+        if (available <= 0) return;
+        glDrawElements(GL_LINES, lineIndices < available ? lineIndices : available, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::size_t>(firstLine) * sizeof(unsigned int)));
+    } else {
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::size_t>(firstIndex) * sizeof(unsigned int)));
     }
 }
 

@@ -60,6 +60,7 @@ ProgramRun::ProgramRun(const std::string& display, const TempDir& root, const Pr
     : display_(display), root_(root.path()) {
     std::vector<std::string> argv = options.wrapper;
     argv.push_back(options.executable);
+    argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);

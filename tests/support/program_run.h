@@ -30,6 +30,7 @@ struct ProgramOptions {
     bool closeStdout = false;          // start it with standard output closed
     std::string executable = MAZEWALK_PROGRAM;  // another way to start it (an installed launcher)
     std::string folder = "run";  // its working directory, below root (made when missing, one level deep)
+    std::vector<std::string> arguments = {};  // after the program's path (the play options)
 };
 
 // The built program, run with root/run (or the folder chosen) as its working directory, so root holds the
