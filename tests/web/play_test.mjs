@@ -24,6 +24,7 @@ function expect(condition, message) {
 // The eye's footprint is 0.4 units square: solid walls stop its centre 0.2 from a wall's face. The start
 // cell (1, 1)'s crate wall ahead (along -z) is cell (1, 0), its face at z = 0.5.
 const kStoppedAt = 0.7;
+const kSeed8Corridor = 9.3;  // where the eye stops along row 1 of seed 8's maze (TheAddressStartsARandomMazeOfItsSeed)
 
 // Every policy violation a page meets, kept for the case to read (web_test.mjs's policy case does the same).
 const kWatchPolicy = `window.mazewalkViolations = [];
@@ -138,6 +139,35 @@ const cases = {
     }
   },
 
+  // The address starts a random maze of the seed and size it gives: the eye at its start cell (1, 1), and with
+  // solid walls S held walks the maze's first corridor along +z to its end. Seed 8's maze of 15 x 11 cells
+  // (15 a line, 11 lines) has row 1 open from (1, 1) to (1, 9) and a wall at (1, 10), so the eye stops 0.2
+  // from that wall's face, at z = 9.3 (seed 7's stops at 1.3, its 11 x 15 at 1.3). Its rows, as the
+  // generator makes them (maze_random.cpp):
+  //   111111111211111
+  //   1S0000000010001
+  //   111111121010101 ...
+  async TheAddressStartsARandomMazeOfItsSeed() {
+    await session(async (page) => {
+      const first = (await waitRecords(page, 2, 0))[0];
+      expect(first.camera.join() === '1,0,1', 'the random maze starts the eye at ' + first.camera + ', not (1, 1)');
+      await page.keyboard.down('s');
+      let recs = await waitRecords(page, 10);
+      // Until the eye has stood still for ten frames: the corridor's end, or a wall it met before.
+      for (;;) {
+        const last = recs.slice(-10).map((r) => r.camera[2]);
+        if (last[9] > 1 && last.every((z) => z === last[0])) break;
+        expect(last[9] < kSeed8Corridor + 1, 'S held walked the eye to z = ' + last[9] + ', past the corridor\'s end');
+        recs = await waitRecords(page, 10);
+      }
+      await page.keyboard.up('s');
+      const eye = recs[recs.length - 1].camera;
+      expect(Math.abs(eye[2] - kSeed8Corridor) < 1e-4 && eye[0] === 1,
+             'S held along row 1 of seed 8\'s maze stopped the eye at ' + eye + ', not z = ' + kSeed8Corridor);
+      await clean(page, 'the random maze');
+    }, { start: 'index.html?console&random&seed=8&size=15x11&solid' });
+  },
+
   // The form's solid walls: ticked, and a walk started from the form, W held into the start cell's crate
   // wall stops the eye 0.2 from the wall's face.
   async TheFormsSolidWallsStopTheWalk() {
@@ -223,6 +253,7 @@ const cases = {
 // What each case needs of the input (harness.mjs's kDriverGives).
 const kNeeds = {
   TheAddressGivesTheProgramItsOptions: ['click'],
+  TheAddressStartsARandomMazeOfItsSeed: ['keys'],
   TheFormsSolidWallsStopTheWalk: ['click', 'keys'],
   ABadMazeFileSaysWhereAndTheWalkGoesOn: ['click'],
   AGoodMazeFileStartsItsMaze: ['click', 'keys'],
