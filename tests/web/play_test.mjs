@@ -2,6 +2,7 @@
 // and a maze file from the user's disk reaches it through the page. `node play_test.mjs CASE [ENGINE]` runs
 // one case of the table below, with the environment web_test.mjs reads (CTest runs each as
 // Web.<Engine>.CASE). The page is followed through its console (index.html?console), as web_test.mjs does.
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -97,6 +98,42 @@ async function endedText(page) {
   return page.locator('#ended-text').textContent();
 }
 
+// Holds a key for `frames` of the program's frames (keys are polled once a frame, not counted).
+async function holdKey(page, key, frames) {
+  await page.keyboard.down(key);
+  await waitRecords(page, frames);
+  await page.keyboard.up(key);
+  return waitRecords(page, 2);  // the release seen
+}
+
+// The canvas's picture (the words over it hidden through the DOM: the policy refuses an added style).
+async function canvasShot(page, shotName) {
+  await page.evaluate(() => {
+    for (const o of document.querySelectorAll('.overlay')) o.style.setProperty('display', 'none', 'important');
+  });
+  const file = path.join(work, shotName + '.png');
+  const box = await page.locator('#canvas').boundingBox();
+  await page.screenshot({ path: file, clip: { x: Math.round(box.x), y: Math.round(box.y), width: 800, height: 600 } });
+  return file;
+}
+
+// Regions of the 800 x 600 view: [x, y, width, height].
+const kMapCorner = [610, 10, 180, 180];
+const kBelowTheMap = [0, 200, 800, 400];
+
+// The share of a region's pixels that differ by more than 32 in a channel between two pictures (decoded by
+// ImageMagick, the same whichever engine drew them).
+function changedShare(a, b, [x, y, width, height]) {
+  const rgb = (file) => execFileSync('convert', [file + '[0]', '-crop', width + 'x' + height + '+' + x + '+' + y,
+                                                 '+repage', '-depth', '8', 'rgb:-'], { maxBuffer: 16 << 20 });
+  const p = rgb(a), q = rgb(b);
+  let changed = 0;
+  for (let k = 0; k < p.length; k += 3) {
+    changed += [0, 1, 2].some((c) => Math.abs(p[k + c] - q[k + c]) > 32);
+  }
+  return changed / (width * height);
+}
+
 // A maze file in the case's folder, as a user has one on the disk.
 function mazeFile(fileName, text) {
   const file = path.join(work, fileName);
@@ -166,6 +203,26 @@ const cases = {
              'S held along row 1 of seed 8\'s maze stopped the eye at ' + eye + ', not z = ' + kSeed8Corridor);
       await clean(page, 'the random maze');
     }, { start: 'index.html?console&random&seed=8&size=15x11&solid' });
+  },
+
+  // M, a play option given: the map shows in the view's top right-hand corner (its square of 180 pixels, 10
+  // from the edges: minimap.h) and hides again, the rest of the view as it was.
+  async MTogglesTheMap() {
+    await session(async (page) => {
+      await waitRecords(page, 10);
+      const plain = await canvasShot(page, 'no-map');
+      await holdKey(page, 'm', 2);
+      const mapped = await canvasShot(page, 'map');
+      await holdKey(page, 'm', 2);
+      const again = await canvasShot(page, 'no-map-again');
+      const inCorner = changedShare(plain, mapped, kMapCorner);
+      console.log('M changed ' + inCorner + ' of the corner');
+      // 15 x 11 cells fill 180 x 132 pixels of the square, and the map's flat colours are the crate's own:
+      // a third of it differs by more than 32 (measured 0.34 in Chromium).
+      expect(inCorner > 0.1, 'M changed ' + inCorner + ' of the map\'s corner');
+      expect(changedShare(plain, mapped, kBelowTheMap) < 0.001, 'M changed the view outside the map\'s corner');
+      expect(changedShare(plain, again, kMapCorner) < 0.001, 'M again did not hide the map');
+    }, { start: 'index.html?console&random&seed=8&size=15x11' });
   },
 
   // The form's solid walls: ticked, and a walk started from the form, W held into the start cell's crate
@@ -254,6 +311,7 @@ const cases = {
 const kNeeds = {
   TheAddressGivesTheProgramItsOptions: ['click'],
   TheAddressStartsARandomMazeOfItsSeed: ['keys'],
+  MTogglesTheMap: ['keys'],
   TheFormsSolidWallsStopTheWalk: ['click', 'keys'],
   ABadMazeFileSaysWhereAndTheWalkGoesOn: ['click'],
   AGoodMazeFileStartsItsMaze: ['click', 'keys'],
