@@ -119,8 +119,10 @@ window.mazewalkPlay = (function () {
   }
 
   // The program's module, before it starts: its arguments, the kept maze file in its file system, and the
-  // lines and the end it reports, seen here as well as by the page.
+  // lines and the end it reports, seen here as well as by the page. "mazewalk" is its argv[0], as the
+  // desktop's launcher names it, where emscripten would say "./this.program".
   function prepare(module) {
+    if (!args.length) return;  // no word: the program is started as it always was
     module.arguments = args;
     module.thisProgram = 'mazewalk';
     module.preRun.push(() => {
