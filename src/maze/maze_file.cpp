@@ -229,6 +229,20 @@ std::optional<Maze> parseMaze(std::string_view bytes, const std::string& name, s
     return maze;
 }
 
+std::string formatMaze(const Maze& maze) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(maze.rows) * static_cast<std::size_t>(maze.columns + 1));
+    for (int i = 0; i < maze.rows; ++i) {
+        for (int j = 0; j < maze.columns; ++j) {
+            if (MazeCell{i, j} == maze.start) text += 'S';
+            else if (maze.exit && MazeCell{i, j} == *maze.exit) text += 'E';
+            else text += static_cast<char>('0' + maze.at(i, j));
+        }
+        text += '\n';
+    }
+    return text;
+}
+
 std::optional<Maze> loadMazeFile(const std::string& path, std::string& error) {
     std::FILE* file = openRegularFile(path.c_str());
     if (file == nullptr) {

@@ -15,6 +15,10 @@
 // `name` is what the message calls the file (its path, say).
 std::optional<Maze> parseMaze(std::string_view bytes, const std::string& name, std::string& error);
 
+// The maze as a file parseMaze reads back the same: one line a row, each ended by LF, S at the start and E
+// at the exit.
+std::string formatMaze(const Maze& maze);
+
 // The largest file parseMaze can accept: a 1024 x 1024 maze with CRLF line ends, a byte-order mark and a
 // final line end. A larger file is refused by its size before it is read.
 constexpr long long kMaxMazeFileBytes =

@@ -52,16 +52,13 @@ constexpr std::uint32_t kFaceOneIn = 12;
 
 Maze generateMaze(int rows, int columns, std::uint64_t seed) {
     Maze maze;
+    maze.start = {1, 1};
+    // Sides outside the range give an empty maze: the callers check the sides first.
+    if (rows < kMinMazeSide || columns < kMinMazeSide || rows > kMaxMazeSide || columns > kMaxMazeSide) return maze;
     maze.rows = rows;
     maze.columns = columns;
     const std::size_t size = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
     maze.cells.assign(size, kCrate);
-    maze.start = {1, 1};
-    if (rows < kMinMazeSide || columns < kMinMazeSide || rows > kMaxMazeSide || columns > kMaxMazeSide) {
-        maze.rows = maze.columns = 0;  // refused: the callers check the sides first
-        maze.cells.clear();
-        return maze;
-    }
     MazeRandom random(seed);
     const int roomRows = (rows - 1) / 2;  // rooms at i = 1, 3, ..., 2 * roomRows - 1 <= rows - 2
     const int roomColumns = (columns - 1) / 2;

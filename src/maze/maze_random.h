@@ -14,9 +14,10 @@ constexpr int kDefaultRandomSide = 21;
 // Seeds are 1 to kMaxMazeSeed (generateMaze itself takes any number).
 constexpr std::uint64_t kMaxMazeSeed = 4294967295u;  // 2^32 - 1
 
-// A perfect maze of rows x columns cells (each within kMinMazeSide..kMaxMazeSide): every open cell reachable
-// from every other by exactly one path, walls all round, some walls the face, start (1, 1), the exit the
-// open cell farthest from the start along the paths.
+// A perfect maze of rows x columns cells (each within kMinMazeSide..kMaxMazeSide; outside that, an empty maze
+// of 0 x 0): every open cell reachable from every other by exactly one path, walls all round, some walls the
+// face, start (1, 1), the exit the open cell farthest from the start along the paths (none in a maze of one
+// open cell). An even side ends in two solid rows or columns (see maze_random.cpp).
 Maze generateMaze(int rows, int columns, std::uint64_t seed);
 
 // A seed for a walk that asked for none, in 1..kMaxMazeSeed, different from run to run (the shell says it, so

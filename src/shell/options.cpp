@@ -58,6 +58,47 @@ const char* const kKnownOptions[] = {"help", "version", "solid", "maze", "random
 
 }  // namespace
 
+namespace {
+
+// "+" as a blank and "%XX" as its byte; a "%" without two hex digits stays as it is.
+std::string decodeQueryPart(const std::string& part) {
+    const auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    std::string out;
+    for (std::size_t k = 0; k < part.size(); ++k) {
+        if (part[k] == '+') {
+            out += ' ';
+        } else if (part[k] == '%' && k + 2 < part.size() && hex(part[k + 1]) >= 0 && hex(part[k + 2]) >= 0) {
+            out += static_cast<char>(hex(part[k + 1]) * 16 + hex(part[k + 2]));
+            k += 2;
+        } else {
+            out += part[k];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<OptionWord> optionWordsFromQuery(const std::string& query) {
+    std::vector<OptionWord> words;
+    std::size_t at = !query.empty() && query[0] == '?' ? 1 : 0;
+    while (at <= query.size()) {
+        std::size_t end = query.find('&', at);
+        if (end == std::string::npos) end = query.size();
+        const std::string part = query.substr(at, end - at);
+        if (!part.empty()) {
+            const std::size_t equals = part.find('=');
+            OptionWord word{decodeQueryPart(part.substr(0, equals)), std::nullopt};
+            if (equals != std::string::npos) word.value = decodeQueryPart(part.substr(equals + 1));
+            words.push_back(word);
+        }
+        at = end + 1;
+    }
+    return words;
+}
+
 bool optionTakesValue(const std::string& name) { return name == "maze" || name == "seed" || name == "size"; }
 
 std::optional<PlayOptions> parseOptionWords(const std::vector<OptionWord>& words, std::string& error) {

@@ -44,6 +44,11 @@ std::optional<PlayOptions> parseOptionWords(const std::vector<OptionWord>& words
 // option.
 std::optional<PlayOptions> parseCommandLine(int argc, const char* const* argv, std::string& error);
 
+// The page's address query ("?random&seed=7&size=31&solid", the leading "?" optional) as words for
+// parseOptionWords: split at "&", each "name" or "name=value", "+" and "%XX" decoded as a form encodes them;
+// empty parts are skipped. The page's own form builds the same query.
+std::vector<OptionWord> optionWordsFromQuery(const std::string& query);
+
 // Whether the option takes a value (maze, seed, size); an unknown name takes none.
 bool optionTakesValue(const std::string& name);
 

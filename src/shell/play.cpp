@@ -83,7 +83,8 @@ void updatePlay(PlayState& play, GLFWwindow* window) {
         const std::string said = exitReachedText(lastFrame - play.exit.startSeconds);
         std::fprintf(stderr, "mazewalk: %s\n", said.c_str());
         std::fflush(stderr);
-        glfwSetWindowTitle(window, ("testing open gl \xe2\x80\x94 " + said).c_str());  // an em dash
+        // ASCII, so that every window system and tool reads it alike (xdotool gives nothing for an em dash).
+        glfwSetWindowTitle(window, ("testing open gl: " + said).c_str());
     }
     const bool mapKeyDown = isKeyDown(window, GLFW_KEY_M);
     if (mapKeyDown && !play.mapKeyWasDown) play.mapShown = !play.mapShown;

@@ -60,9 +60,11 @@ TEST(Install, LauncherStartsAnInstalledCopyFromAnyFolder) {
 // The installed desktop entry's Exec line as the desktop splits it into words (blanks between them, double
 // quotes around one, a backslash before a character inside them), run as a menu runs it: the first word found
 // on PATH, the rest its arguments.
-ProgramOptions menuStart(const TempDir& prefix, const std::string& stand_ins) {
+// `section` names the group whose Exec line it is (the entry's own by default, or one of its actions).
+ProgramOptions menuStart(const TempDir& prefix, const std::string& stand_ins,
+                         const std::string& section = "[Desktop Entry]") {
     const std::string entry = readFile(prefix.file("share/applications/org.example.mazewalk.desktop"));
-    const auto at = entry.find("\nExec=") + 6;
+    const auto at = entry.find("\nExec=", entry.find(section)) + 6;
     const std::string line = entry.substr(at, entry.find('\n', at) - at);
     std::vector<std::string> words;
     bool quoted = false, inWord = false;
@@ -244,6 +246,49 @@ TEST(Install, AMenuStartEndedByASignalEndsItsProgram) {
         EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
         EXPECT_EQ(readFile(stand_ins.file("notified")), "");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The launcher runs the program from its own folder: a maze file named relative to the caller's folder is
+// still found, as --maze FILE and as --maze=FILE.
+TEST(Install, LauncherFindsAMazeNamedFromTheCallersFolder) {
+    TempDir prefix;
+    const CommandResult installed = installInto(prefix);
+    ASSERT_EQ(installed.status, 0) << installed.output;
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--maze", "corridor.txt"}, std::vector<std::string>{"--solid", "--maze=corridor.txt"}}) {
+        TempDir elsewhere;
+        std::filesystem::create_directory(elsewhere.file("run"));
+        elsewhere.write("run/corridor.txt", "1111111\n1E000S1\n1111111\n");
+        ProgramOptions options;
+        options.executable = prefix.file("bin/mazewalk");
+        options.arguments = arguments;
+        ProgramRun run(server.display(), elsewhere, options);
+        ASSERT_FALSE(run.waitForWindow().empty()) << arguments.back() << ": " << readFile(elsewhere.file("stderr.txt"));
+        ASSERT_TRUE(run.waitForFrames(5));
+        EXPECT_EQ(run.lastFrame().camera.z, 5.0) << "the corridor's start, S at column 5";
+        EXPECT_EQ(run.quit(), 0);
+    }
+}
+
+// The desktop entry's action starts a random maze with solid walls, through the launcher as the menu does.
+TEST(Install, TheMenuActionStartsARandomMazeWithSolidWalls) {
+    TempDir prefix;
+    const CommandResult installed = installInto(prefix);
+    ASSERT_EQ(installed.status, 0) << installed.output;
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    TempDir stand_ins, root;
+    ProgramRun run(server.display(), root, menuStart(prefix, stand_ins.path(), "[Desktop Action random-solid]"));
+    ASSERT_FALSE(run.waitForWindow().empty()) << readFile(root.file("stderr.txt"));
+    EXPECT_EQ(run.quit(), 0);
+    const std::string said = readFile(root.file("stderr.txt"));
+    EXPECT_EQ(said.rfind("mazewalk: random maze 21x21, seed ", 0), 0u) << said;
 }
 
 }  // namespace

@@ -179,6 +179,7 @@ TEST(Play, ARandomMazeStartsAtItsStartAndSaysItsSeed) {
         ASSERT_TRUE(s.up());
         EXPECT_EQ(s.run->lastFrame().camera.x, 1.0);
         EXPECT_EQ(s.run->lastFrame().camera.z, 1.0);
+        EXPECT_LT(clearColourShare(loadPicture(s.run->screenshot("random"))), 0.01) << "walls all round, no hole";
         EXPECT_EQ(s.run->quit(), 0);
         const std::string said = s.standardError();
         const std::string head = "mazewalk: random maze 15x9, seed ";
@@ -203,7 +204,18 @@ TEST(Play, ReachingTheExitSaysSoOnceAndTheWalkGoesOn) {
     PlaySession s({"--maze", maze, "--solid"});
     ASSERT_TRUE(s.up());
     ProgramRun& run = *s.run;
+    const std::string window = run.waitForWindow();  // found by its title, which changes at the exit
     EXPECT_EQ(run.lastFrame().camera.z, 4.0) << "the start, S at column 4";
+    {
+        // Three cells down the corridor, the exit's standing face fills the middle of the view: yellow, where
+        // the corridor's end wall would be the crate's brown.
+        const Picture start = loadPicture(run.screenshot("exit_ahead"));
+        for (const auto& [x, y] : {std::pair{400, 300}, std::pair{390, 290}, std::pair{410, 310}}) {
+            EXPECT_GT(start.at(x, y, 0), 200) << x << "," << y;
+            EXPECT_GT(start.at(x, y, 1), 150) << x << "," << y;
+            EXPECT_LT(start.at(x, y, 2), 110) << x << "," << y;
+        }
+    }
     const auto said = [&] { return s.standardError().find("exit reached") != std::string::npos; };
     // W until the eye is deep in the exit's cell (z < 1.5 enters it) and against its far wall.
     EXPECT_TRUE(run.holdKeyUntil("w", [](const std::vector<TraceFrame>& frames) {
@@ -218,8 +230,8 @@ TEST(Play, ReachingTheExitSaysSoOnceAndTheWalkGoesOn) {
     EXPECT_EQ(err.substr(err.size() - 3), " s\n") << err;
     const double seconds = std::stod(err.substr(head.size()));
     EXPECT_GT(seconds, 0.4) << "3 units at 5 a second, at least";
-    const CommandResult name = runCommand({"xdotool", "getwindowname", run.waitForWindow()}, s.server.display());
-    EXPECT_EQ(name.output, "testing open gl \xe2\x80\x94 " + err.substr(std::string("mazewalk: ").size()));
+    const CommandResult name = runCommand({"xdotool", "getwindowname", window}, s.server.display());
+    EXPECT_EQ(name.output, "testing open gl: " + err.substr(std::string("mazewalk: ").size()));
     // The walk goes on: back out and in again, and nothing more is said.
     run.holdKeyUntil("s", [](const std::vector<TraceFrame>& frames) { return frames.back().camera.z > 2.5; });
     run.holdKeyUntil("w", [](const std::vector<TraceFrame>& frames) { return frames.back().camera.z < 1.0; });

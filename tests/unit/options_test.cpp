@@ -143,4 +143,35 @@ TEST(Options, WordsAsThePageGivesThem) {
     EXPECT_NE(error.find("--seed"), std::string::npos) << error;
 }
 
+TEST(Options, TheAddressQueryAsWords) {
+    struct Case {
+        const char* query;
+        std::vector<std::pair<const char*, const char*>> words;  // nullptr: no value
+    };
+    const Case cases[] = {
+        {"?random&seed=7&size=31&solid", {{"random", nullptr}, {"seed", "7"}, {"size", "31"}, {"solid", nullptr}}},
+        {"solid", {{"solid", nullptr}}},
+        {"", {}},
+        {"?", {}},
+        {"&&solid&", {{"solid", nullptr}}},
+        {"size=31x15&seed=", {{"size", "31x15"}, {"seed", ""}}},
+        {"maze=my+maze%2Etxt&x=%zz%4", {{"maze", "my maze.txt"}, {"x", "%zz%4"}}},
+        {"a=b=c", {{"a", "b=c"}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<OptionWord> words = optionWordsFromQuery(c.query);
+        ASSERT_EQ(words.size(), c.words.size()) << c.query;
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            EXPECT_EQ(words[k].name, c.words[k].first) << c.query;
+            EXPECT_EQ(words[k].value.has_value(), c.words[k].second != nullptr) << c.query;
+            if (words[k].value && c.words[k].second) {
+                EXPECT_EQ(*words[k].value, c.words[k].second) << c.query;
+            }
+        }
+    }
+    std::string error;
+    EXPECT_FALSE(parseOptionWords(optionWordsFromQuery("?seed=0"), error));
+    EXPECT_NE(error.find("--seed"), std::string::npos) << error;
+}
+
 }  // namespace
