@@ -13,6 +13,7 @@ const env = (name) => {
   return process.env[name];
 };
 const site = env('MAZEWALK_SITE');
+const source = env('MAZEWALK_SOURCE_DIR');
 const engine = process.argv[3] || 'chromium';
 const rasterizer = engine === 'chromium' ? process.env.MAZEWALK_RASTERIZER || 'swiftshader' : 'llvmpipe';
 const work = mkdtempSync(path.join(tmpdir(), 'mazewalk-play-'));
@@ -205,6 +206,30 @@ const cases = {
     }, { start: 'index.html?console&random&seed=8&size=15x11&solid' });
   },
 
+  // The built-in maze written out (mazes/builtin.txt), chosen with the file input, is drawn as any maze from
+  // a file is (by what the eye sees) and gives the built-in walk's start view: docs/start_view.png, within
+  // the margin web_test.mjs's StartViewMatchesTheReference holds the built-in walk to.
+  async TheBuiltInMazesFileGivesTheStartView() {
+    await session(async (page) => {
+      await waitRecords(page, 2);
+      await page.setInputFiles('#play-file', path.join(source, 'mazes/builtin.txt'));
+      await page.waitForFunction(() => /^Chosen: builtin\.txt/.test(document.getElementById('play-note').textContent));
+      await clickControl(page, '#play button[type=submit]');
+      await newWalk(page, '?console&maze=builtin.txt');
+      await waitRecords(page, 30);
+      await page.evaluate(() => window.scrollTo(0, 0));
+      const shot = await canvasShot(page, 'builtin-file');
+      const out = execFileSync(env('MAZEWALK_PICTURE_DIFFERENCE'), [shot, path.join(source, 'docs/start_view.png')],
+                               { encoding: 'utf8' });
+      const m = /mean=([\d.]+) far=([\d.]+)/.exec(out);
+      expect(m, 'picture_difference printed ' + out);
+      console.log('the built-in maze\'s file against docs/start_view.png: mean ' + m[1] + ', far ' + m[2]);
+      expect(Number(m[1]) < 0.5 && Number(m[2]) < 0.001,
+             'the built-in maze from its file is ' + m[1] + ' (mean) and ' + m[2] + ' (share far) off the start view');
+      await clean(page, 'the built-in maze\'s file');
+    });
+  },
+
   // M, a play option given: the map shows in the view's top right-hand corner (its square of 180 pixels, 10
   // from the edges: minimap.h) and hides again, the rest of the view as it was.
   async MTogglesTheMap() {
@@ -312,6 +337,7 @@ const kNeeds = {
   TheAddressGivesTheProgramItsOptions: ['click'],
   TheAddressStartsARandomMazeOfItsSeed: ['keys'],
   MTogglesTheMap: ['keys'],
+  TheBuiltInMazesFileGivesTheStartView: ['click'],
   TheFormsSolidWallsStopTheWalk: ['click', 'keys'],
   ABadMazeFileSaysWhereAndTheWalkGoesOn: ['click'],
   AGoodMazeFileStartsItsMaze: ['click', 'keys'],
