@@ -1,13 +1,13 @@
 'use strict';
 // The play options on the page. The address's words are the program's arguments, in their order:
-// index.html?random&seed=7&size=31&solid starts the program as `mazewalk --random --seed 7 --size 31 --solid`
-// (a word is an option, its value the option's argument), so a wrong or unknown word gets the program's own
-// one-line usage error, which the page then shows over the view with a way on. `console` is the page's own
-// word (page.js) and is not handed on. A small form below the walk makes such an address and loads it.
+// index.html?random&seed=7&size=31&solid starts the program as `mazewalk --random --seed=7 --size=31 --solid`
+// (a word is an option, with its value in the same argument), so a wrong or unknown word gets the program's
+// own one-line usage error, which the page then shows over the view with a way on. `console` is the page's
+// own word (page.js) and is not handed on. A small form below the walk makes such an address and loads it.
 //
 // A maze file is chosen with the form's file input or dropped onto the page. It is read here and never leaves
 // the browser: its bytes go into the program's in-memory file system as /mazes/NAME, and the address carries
-// maze=NAME (--maze /mazes/NAME). A new walk is a new load of the page (the program runs once a load), which
+// maze=NAME (--maze=/mazes/NAME). A new walk is a new load of the page (the program runs once a load), which
 // loses that file system, so the bytes are kept in the tab's sessionStorage: "Walk again" and a reload walk
 // the same maze, the file is gone with the tab, and no server ever holds it. Starting the program only once
 // the form is used would keep nothing across a reload, and leave the default page different from today's.
@@ -33,9 +33,9 @@ window.mazewalkPlay = (function () {
     const args = [];
     for (const [word, value] of new URLSearchParams(search)) {
       if (kPageWords.includes(word)) continue;
-      args.push('--' + word);
-      if (word === 'maze' && value !== '') args.push(kMazeFolder + '/' + mazeName(value));
-      else if (value !== '') args.push(value);
+      // One word, one argument: a value is never taken for an option of its own (?seed=--solid).
+      if (value === '') args.push('--' + word);
+      else args.push('--' + word + '=' + (word === 'maze' ? kMazeFolder + '/' + mazeName(value) : value));
     }
     return args;
   }

@@ -153,11 +153,11 @@ const cases = {
     await session(async (page) => {
       await waitRecords(page, 2);
       for (const [search, args] of [
-        ['?random&seed=7&size=31&solid', ['--random', '--seed', '7', '--size', '31', '--solid']],
-        ['?console&size=31x21&random', ['--size', '31x21', '--random']],  // the page's own word kept back
-        ['?maze=my%20maze.txt', ['--maze', '/mazes/my maze.txt']],
-        ['?maze=../../dev/tty', ['--maze', '/mazes/tty']],  // a name in the page's maze folder, not a path
-        ['?seed=&solid=yes', ['--seed', '--solid', 'yes']],  // left to the program to refuse
+        ['?random&seed=7&size=31&solid', ['--random', '--seed=7', '--size=31', '--solid']],
+        ['?console&size=31x21&random', ['--size=31x21', '--random']],  // the page's own word kept back
+        ['?maze=my%20maze.txt', ['--maze=/mazes/my maze.txt']],
+        ['?maze=../../dev/tty', ['--maze=/mazes/tty']],  // a name in the page's maze folder, not a path
+        ['?seed=--solid&solid=yes&size', ['--seed=--solid', '--solid=yes', '--size']],  // the program refuses each
       ]) {
         const got = await page.evaluate((s) => window.mazewalkPlay.programArguments(s), search);
         expect(JSON.stringify(got) === JSON.stringify(args), search + ' gave the program ' + JSON.stringify(got));
