@@ -18,6 +18,19 @@ const engine = process.argv[3] || 'chromium';
 const rasterizer = engine === 'chromium' ? process.env.MAZEWALK_RASTERIZER || 'swiftshader' : 'llvmpipe';
 const work = mkdtempSync(path.join(tmpdir(), 'mazewalk-play-'));
 
+// What the case is doing, said as it goes: a step that never ends (a driver's call has no time limit of its
+// own) is then named by the watchdog below, before CTest's limit ends the case without a word.
+const begun = Date.now();
+let doing = 'starting';
+function step(what) {
+  doing = what;
+  console.log('[' + ((Date.now() - begun) / 1000).toFixed(1) + ' s] ' + what);
+}
+setTimeout(() => {
+  console.error('Web.' + process.argv[2] + ' stalled in ' + engine + ' at: ' + doing);
+  process.exit(1);
+}, 270000).unref();
+
 class Failure extends Error {}
 function expect(condition, message) {
   if (!condition) throw new Failure(message);
@@ -73,6 +86,7 @@ async function clean(page, when) {
 
 // A control of the page clicked as the case's input goes (real input where the driver fakes a click), in view.
 async function clickControl(page, selector) {
+  step('clicking ' + selector);
   await page.evaluate((s) => document.querySelector(s).scrollIntoView({ block: 'center' }), selector);
   await page.locator(selector).click();
 }
@@ -80,6 +94,7 @@ async function clickControl(page, selector) {
 // Waits for the page loaded with `search` as its address's words, then for its walk's first records: the
 // lines from then on are the new page's. Returns the new walk's records.
 async function newWalk(page, search) {
+  step('waiting for the walk of ' + search);
   await page.waitForFunction((s) => location.search === s && document.readyState === 'complete', search);
   if (page.flush) await page.flush();  // Chromium's console comes through its driver as it is written
   const from = records(page.lines).length;
@@ -95,12 +110,14 @@ async function newWalk(page, search) {
 
 // The view's words once the walk has ended or did not start.
 async function endedText(page) {
+  step('waiting for the view\'s words');
   await page.locator('#ended').waitFor({ state: 'visible' });
   return page.locator('#ended-text').textContent();
 }
 
 // Holds a key for `frames` of the program's frames (keys are polled once a frame, not counted).
 async function holdKey(page, key, frames) {
+  step('holding ' + key);
   await page.keyboard.down(key);
   await waitRecords(page, frames);
   await page.keyboard.up(key);
@@ -212,6 +229,7 @@ const cases = {
   async TheBuiltInMazesFileGivesTheStartView() {
     await session(async (page) => {
       await waitRecords(page, 2);
+      step('setting the file input');
       await page.setInputFiles('#play-file', path.join(source, 'mazes/builtin.txt'));
       await page.waitForFunction(() => /^Chosen: builtin\.txt/.test(document.getElementById('play-note').textContent));
       await clickControl(page, '#play button[type=submit]');
@@ -277,6 +295,7 @@ const cases = {
     const file = mazeFile('crooked.txt', '11111\n10001\n10x01\n11111\n');
     await session(async (page) => {
       await waitRecords(page, 2);
+      step('setting the file input');
       await page.setInputFiles('#play-file', file);
       await page.waitForFunction(() => /^Chosen: crooked\.txt/.test(document.getElementById('play-note').textContent));
       await clickControl(page, '#play button[type=submit]');
@@ -301,25 +320,34 @@ const cases = {
       await session(async (page) => {
         await waitRecords(page, 2);
         if (how === 'chosen') {
-          await page.setInputFiles('#play-file', file);
+          step('setting the file input');
+      await page.setInputFiles('#play-file', file);
           await page.waitForFunction(() => /^Chosen: small\.txt/.test(document.getElementById('play-note').textContent));
           await clickControl(page, '#play button[type=submit]');
         } else {
-          // A drop as the browser gives one: a DataTransfer holding the file.
+          // A drop as the browser gives one: a DataTransfer holding the file, in a user's act, as a real drop
+          // is (here a click on the page's heading, which does nothing of its own). A drop made by a script
+          // alone starts the walk with no user's act, and WebKitWebDriver then lost the new load now and then:
+          // its next call never came back.
+          step('dropping the file');
           await page.evaluate((text) => {
             const data = new DataTransfer();
             data.items.add(new File([text], 'small.txt', { type: 'text/plain' }));
-            document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+            document.querySelector('h1').addEventListener('click', () => document.body.dispatchEvent(
+              new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true })), { once: true });
           }, kSmallMaze);
+          await clickControl(page, 'h1');
         }
         let walk = await newWalk(page, '?console&maze=small.txt');
         expect(walk[0].camera.join() === '3,0,2', how + ': the maze\'s walk starts at ' + walk[0].camera + ', not at its S');
+        step('walking into the exit');
         await page.keyboard.down('w');
         await page.waitForFunction(() => !document.getElementById('play-status').hidden, null, { timeout: 60000 });
         await page.keyboard.up('w');
         const said = await page.locator('#play-status').textContent();
         expect(/exit/i.test(said) && /\d/.test(said), how + ': at the exit the page says ' + JSON.stringify(said));
         await clean(page, how);
+        step('ending the walk');
         await page.keyboard.down('Escape');
         await page.waitLine(/^mazewalk: exit status/);
         await page.keyboard.up('Escape');
