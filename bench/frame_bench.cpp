@@ -39,6 +39,23 @@
 //       second_frame_ms=..; or mode=startup-parts main_ms=.. window_ms=.. loader_ms=.. shader_ms=..
 //       meshes_ms=.. decode_container_ms=.. decode_face_ms=.. textures_ms=.. finish_ms=..
 //
+//   frame_bench maze WARMUP FRAMES CELLS SPAWN_NS -- PROGRAM_OPTIONS...
+//     a maze given by the program's own options (--random --seed N --size N, --maze FILE), read or made,
+//     its window, startUp and startPlay exactly as main does them, then the program's frame (runFrame) at
+//     CELLS open cells spread evenly over the maze in row order, each looking along the four headings, the
+//     camera placed before every frame as the sweep places it. Each view draws at least WARMUP frames
+//     untimed, and more until a frame builds no chunk (what a walk there would have built ahead), then FRAMES
+//     timed one by one. startup: spawn to the first frame presented (its swap, then a glFinish).
+//     prints: startup_ms=T maze_ms=M (options read and the maze made), per view: view i=I j=J heading=H
+//       median_ms=M chunks=C quads=Q draws=D built_in_warmup=B, then mode=maze views=N rows=R columns=C
+//       peak_rss_kb=K (the process's peak resident memory) slots=S
+//
+//   frame_bench mazewalk SECONDS SPEED SPAWN_NS -- PROGRAM_OPTIONS...
+//     the same start, then the program's frame with the camera flown (walls do not stop it) at SPEED units a
+//     second from the start along the maze's diagonal, turning back at its edges, for SECONDS; the resident
+//     memory is sampled once a second.
+//     prints: rss_kb=A,B,C,... then mode=mazewalk frames=N seconds=S peak_rss_kb=K slots=S
+//
 //   frame_bench flush CALLS PACED_CALLS
 //     times the program's writeTrace (eight lines, then one fflush: one write system call) into memory
 //     (open_memstream: the same formatting, no system call), into a regular file in the working directory,
@@ -53,6 +70,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
+#include <sys/resource.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,6 +93,8 @@
 #include "scene/trace.h"
 #include "scene/world_pass.h"
 #include "views.h"
+#include "shell/options.h"
+#include "shell/play.h"
 #include "shell/shell.h"
 
 namespace {
@@ -342,6 +362,137 @@ int startupSteps(std::FILE* report, const std::string& how, long long spawn, lon
     return 0;
 }
 
+long peakResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+long residentKb() {
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// main's start for the program's options (argv[first..]): the maze read or made before the window, then the
+// window, the loader, startUp and startPlay; spawn to the first frame presented goes into startupMs.
+struct MazeRun {
+    GLFWwindow* window = nullptr;
+    std::optional<Resources> resources;
+    double startupMs = 0.0;
+    double mazeMs = 0.0;
+};
+
+bool startMaze(int argc, char** argv, int first, long long spawn, MazeRun& run) {
+    std::vector<const char*> words = {"mazewalk"};
+    for (int k = first; k < argc; ++k) words.push_back(argv[k]);
+    std::string error;
+    const long long begun = monotonicNs();
+    const std::optional<PlayOptions> options = parseCommandLine(static_cast<int>(words.size()), words.data(), error);
+    if (!options || !options->play()) {
+        std::fprintf(stderr, "frame_bench: %s\n", options ? "no maze option" : error.c_str());
+        return false;
+    }
+    std::optional<PlayState> play = preparePlay(*options, error);
+    if (!play) {
+        std::fprintf(stderr, "frame_bench: %s\n", error.c_str());
+        return false;
+    }
+    run.mazeMs = static_cast<double>(monotonicNs() - begun) / 1e6;
+    run.window = createWindow();
+    if (run.window == nullptr || gladLoadGL(glfwGetProcAddress) == 0) return false;
+    glViewport(0, 0, kWindowWidth, kWindowHeight);
+    run.resources.emplace(startUp());
+    run.resources->play = std::move(*play);
+    startPlay(run.resources->play);
+    runFrame(run.window, *run.resources);
+    glFinish();
+    run.startupMs = static_cast<double>(monotonicNs() - spawn) / 1e6;
+    return true;
+}
+
+int mazeSweep(std::FILE* report, MazeRun& run, int warmup, int frames, int cells) {
+    Resources& resources = *run.resources;
+    const Maze& maze = resources.play.maze;
+    const float fov = camera.Fov;
+    std::vector<std::pair<int, int>> open;
+    for (int i = 0; i < maze.rows; ++i)
+        for (int j = 0; j < maze.columns; ++j)
+            if (maze.isOpen(i, j)) open.push_back({i, j});
+    if (cells <= 0 || cells > static_cast<int>(open.size())) return 2;
+    std::vector<double> ms(static_cast<std::size_t>(frames));
+    int views = 0;
+    for (int k = 0; k < cells; ++k) {
+        const auto [i, j] = open[(static_cast<std::size_t>(k) * open.size()) / static_cast<std::size_t>(cells)];
+        for (const Heading& h : kHeadings) {
+            int built = 0;
+            for (int f = 0; f < warmup + 200; ++f) {
+                placeCamera(i, j, h.yaw, fov);
+                runFrame(run.window, resources);
+                const int now = visibleWorldStats(resources.play.world).chunksBuilt;
+                built += now;
+                if (f + 1 >= warmup && now == 0) break;
+            }
+            glFinish();
+            for (int f = 0; f < frames; ++f) {
+                placeCamera(i, j, h.yaw, fov);
+                const long long start = monotonicNs();
+                runFrame(run.window, resources);
+                ms[static_cast<std::size_t>(f)] = static_cast<double>(monotonicNs() - start) / 1e6;
+            }
+            std::vector<double> sorted = ms;
+            std::sort(sorted.begin(), sorted.end());
+            const double median = frames % 2 ? sorted[frames / 2] : (sorted[frames / 2 - 1] + sorted[frames / 2]) / 2;
+            const VisibleWorldStats stats = visibleWorldStats(resources.play.world);
+            std::fprintf(report, "view i=%d j=%d heading=%s median_ms=%.3f chunks=%d quads=%d draws=%d built_in_warmup=%d\n",
+                         i, j, h.name, median, stats.chunksDrawn, stats.quadsDrawn, stats.draws, built);
+            ++views;
+        }
+    }
+    std::fprintf(report, "mode=maze views=%d rows=%d columns=%d peak_rss_kb=%ld slots=%d\n", views, maze.rows,
+                 maze.columns, peakResidentKb(), visibleWorldStats(resources.play.world).slots);
+    return 0;
+}
+
+int mazeWalk(std::FILE* report, MazeRun& run, double seconds, float speed) {
+    Resources& resources = *run.resources;
+    const Maze& maze = resources.play.maze;
+    glm::vec2 at(static_cast<float>(maze.start.i), static_cast<float>(maze.start.j));
+    glm::vec2 heading = glm::normalize(glm::vec2(static_cast<float>(maze.rows), static_cast<float>(maze.columns)));
+    const float fov = camera.Fov;
+    std::string samples;
+    const long long begun = monotonicNs();
+    long long previous = begun, nextSample = begun;
+    int frames = 0;
+    while (monotonicNs() - begun < static_cast<long long>(seconds * 1e9)) {
+        const long long now = monotonicNs();
+        if (now >= nextSample) {
+            samples += (samples.empty() ? "" : ",") + std::to_string(residentKb());
+            nextSample += 1000000000LL;
+        }
+        at += heading * (speed * static_cast<float>(now - previous) / 1e9f);
+        previous = now;
+        for (int axis = 0; axis < 2; ++axis) {
+            const float high = static_cast<float>(axis == 0 ? maze.rows : maze.columns) - 1.0f;
+            if (at[axis] < 0.0f || at[axis] > high) {
+                heading[axis] = -heading[axis];
+                at[axis] = std::min(std::max(at[axis], 0.0f), high);
+            }
+        }
+        placeCamera(0, 0, glm::degrees(std::atan2(heading.y, heading.x)), fov);
+        camera.Position = glm::vec3(at.x, 0.0f, at.y);
+        runFrame(run.window, resources);
+        ++frames;
+    }
+    std::fprintf(report, "rss_kb=%s\nmode=mazewalk frames=%d seconds=%.3f peak_rss_kb=%ld slots=%d\n", samples.c_str(),
+                 frames, static_cast<double>(monotonicNs() - begun) / 1e9, peakResidentKb(),
+                 visibleWorldStats(resources.play.world).slots);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -355,15 +506,19 @@ int main(int argc, char** argv) {
                      "       %s sweep WARMUP FRAMES all|CELLS\n"
                      "       %s startup whole|parts SPAWN_NS\n"
                      "       %s flush CALLS PACED_CALLS\n"
+                     "       %s maze WARMUP FRAMES CELLS SPAWN_NS -- PROGRAM_OPTIONS...\n"
+                     "       %s mazewalk SECONDS SPEED SPAWN_NS -- PROGRAM_OPTIONS...\n"
                      "(each mode is described at the top of bench/frame_bench.cpp; script/bench runs them)\n",
-                     argv[0], argv[0], argv[0], argv[0], argv[0]);
+                     argv[0], argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
     };
     // Asked for, the usage is the answer (standard output, status 0), as with the other tools.
     if (argc == 2 && (mode == "--help" || mode == "-h")) {
         usage(stdout);
         return 0;
     }
-    if (!((timed && argc == 4) || (mode == "count" && argc == 4) || (mode == "flush" && argc == 4) ||
+    const bool mazeMode = (mode == "maze" && argc >= 8 && std::strcmp(argv[6], "--") == 0) ||
+                          (mode == "mazewalk" && argc >= 7 && std::strcmp(argv[5], "--") == 0);
+    if (!(mazeMode || (timed && argc == 4) || (mode == "count" && argc == 4) || (mode == "flush" && argc == 4) ||
           (mode == "sweep" && argc == 5) ||
           (mode == "startup" && argc == 4 && (std::strcmp(argv[2], "whole") == 0 || std::strcmp(argv[2], "parts") == 0)))) {
         usage(stderr);
@@ -389,6 +544,18 @@ int main(int argc, char** argv) {
 
     if (mode == "startup") {
         const int failed = startupSteps(report, argv[2], std::atoll(argv[3]), mainReached);
+        std::fclose(report);
+        glfwTerminate();
+        return failed;
+    }
+
+    if (mazeMode) {
+        MazeRun run;
+        const bool sweeping = mode == "maze";
+        if (!startMaze(argc, argv, sweeping ? 7 : 6, std::atoll(argv[sweeping ? 5 : 4]), run)) return 1;
+        std::fprintf(report, "startup_ms=%.1f maze_ms=%.1f\n", run.startupMs, run.mazeMs);
+        const int failed = sweeping ? mazeSweep(report, run, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]))
+                                    : mazeWalk(report, run, std::atof(argv[2]), static_cast<float>(std::atof(argv[3])));
         std::fclose(report);
         glfwTerminate();
         return failed;

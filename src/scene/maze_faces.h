@@ -18,8 +18,9 @@
 // plane) about 60 chunks are drawn, each a draw or two: few enough for the page, where a draw costs some
 // 30 us whatever it covers, yet small enough that a corridor's view touches only a handful.
 constexpr int kChunkSide = 16;  // cells
-// A wall cell shows at most 4 faces, an open one 2; in a chunk at most half the cells can show 4.
-constexpr int kMaxChunkQuads = kChunkSide * kChunkSide / 2 * 4 + kChunkSide * kChunkSide / 2 * 2;
+// A wall cell shows at most 4 faces, an open one 2, and 2 more as a span of its own (a greedy cover has at
+// most a rectangle an open cell); in a chunk at most half the cells can show 4.
+constexpr int kMaxChunkQuads = kChunkSide * kChunkSide * 4;
 constexpr int kQuadVertexCount = 4;
 constexpr int kQuadTriangleIndexCount = 6;
 
@@ -74,16 +75,32 @@ int chunkRows(const Maze& maze);     // chunks along x
 int chunkColumns(const Maze& maze);  // chunks along z
 ChunkCells chunkCells(const Maze& maze, int ci, int cj);
 
-// One chunk's faces: crateQuads quads showing the crate, then faceQuads showing the face image, 4 vertices
-// each in kUnitQuadCorners' order, at their world positions.
+// One chunk's faces, 4 vertices a quad, at their world positions, in four runs:
+//   cellFloorQuads  each open cell's floor and ceiling, as the per-quad pass has them (crate);
+//   crateWallQuads  the wall faces of crate walls (code 1);
+//   faceWallQuads   the wall faces of face walls (code 2 and up);
+//   spanQuads       the same floors and ceilings merged: each of a greedy cover of the open cells by
+//                   rectangles gives one floor and one ceiling quad, with texture coordinates running 0 to
+//                   the rectangle's side in cells, so that with the texture repeated (not mirrored) every
+//                   cell shows the crate as its own quad does.
+// Filled, a frame draws the walls and the spans: an open field's 256 cells a chunk are 2 quads, not 512.
+// Wire-frame draws the cells' own floors and ceilings, whose edges are the picture there. The runs of the
+// per-cell quads are each in the per-quad pass's order.
 struct ChunkFaces {
     std::vector<FaceVertex> vertices;
-    int crateQuads = 0;
-    int faceQuads = 0;
+    int cellFloorQuads = 0;
+    int crateWallQuads = 0;
+    int faceWallQuads = 0;
+    int spanQuads = 0;
+    std::vector<ChunkCells> spans;  // the cover's rectangles, in the order their quads are
+    // The first quad of each run.
+    int crateWallsFrom() const { return cellFloorQuads; }
+    int faceWallsFrom() const { return cellFloorQuads + crateWallQuads; }
+    int spansFrom() const { return cellFloorQuads + crateWallQuads + faceWallQuads; }
+    int quads() const { return spansFrom() + spanQuads; }
 };
 
-// Fills faces (its storage reused) with chunk (ci, cj)'s quads, in the per-quad pass's order within each
-// texture.
+// Fills faces (its storage reused) with chunk (ci, cj)'s quads.
 void buildChunkFaces(const Maze& maze, int ci, int cj, ChunkFaces& faces);
 
 // The triangle index list of quadCount quads laid out as ChunkFaces has them: quad q is (0, 1, 2), (2, 3, 0)

@@ -23,9 +23,20 @@ struct ChunkSlot {
     MeshObjects mesh;
     WireFrame wire;
     int chunk = -1;  // the chunk index it holds, -1 when free
-    int crateQuads = 0;
-    int faceQuads = 0;
+    ChunkFaces runs;  // the runs' sizes (its vertex list stays empty)
 };
+
+// The texture repeated rather than mirrored, for the spans whose texture coordinates count cells; filtered
+// as the textures are.
+unsigned int createRepeatSampler() {
+    unsigned int sampler = 0;
+    glGenSamplers(1, &sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return sampler;
+}
 
 }  // namespace
 
@@ -35,6 +46,7 @@ struct ChunkCache {
     std::vector<ChunkSlot> slots;
     std::vector<int> freeSlots;
     std::vector<unsigned int> indices;  // every slot's triangle list, for kMaxChunkQuads quads
+    unsigned int repeatSampler = 0;
     ChunkFaces faces;                   // the chunk being built
     VisibilityScratch scratch;
     std::vector<int> visible;
@@ -56,8 +68,10 @@ void uploadChunk(const ChunkFaces& faces, ChunkSlot& slot) {
         glBindBuffer(GL_ARRAY_BUFFER, slot.wire.lines.VertexBuffer);
         glBufferData(GL_ARRAY_BUFFER, bytes, data, GL_STATIC_DRAW);
     }
-    slot.crateQuads = faces.crateQuads;
-    slot.faceQuads = faces.faceQuads;
+    slot.runs.cellFloorQuads = faces.cellFloorQuads;
+    slot.runs.crateWallQuads = faces.crateWallQuads;
+    slot.runs.faceWallQuads = faces.faceWallQuads;
+    slot.runs.spanQuads = faces.spanQuads;
 }
 
 int takeSlot(ChunkCache& cache) {
@@ -83,6 +97,7 @@ void buildChunk(ChunkCache& cache, int chunk) {
     slot.chunk = chunk;
     cache.slotOfChunk[static_cast<std::size_t>(chunk)] = s;
     ++cache.stats.chunksResident;
+    ++cache.stats.chunksBuilt;
 }
 
 // Drops what is far, then builds up to kPrefetchPerFrame of the nearest chunks within reach not yet built.
@@ -130,6 +145,7 @@ VisibleWorld createVisibleWorld(const Maze& maze) {
     cache->slotOfChunk.assign(static_cast<std::size_t>(chunkRows(maze)) * static_cast<std::size_t>(chunkColumns(maze)),
                               -1);
     cache->indices = quadTriangleIndices(kMaxChunkQuads);
+    cache->repeatSampler = createRepeatSampler();
     cache->faces.vertices.reserve(static_cast<std::size_t>(kMaxChunkQuads) * kQuadVertexCount);
     return VisibleWorld{&maze, std::move(cache)};
 }
@@ -138,6 +154,7 @@ void drawVisibleWorld(const VisibleWorld& world, const SceneResources& resources
                       const glm::mat4& projectionView) {
     if (!world.chunks) return;
     ChunkCache& cache = *world.chunks;
+    cache.stats.chunksBuilt = 0;
     const ViewVolume view = viewVolumeFor(projectionView, viewer.Position);
     // In wire-frame the walls hide nothing: the frustum alone decides.
     selectVisibleChunks(*cache.maze, view, cache.scratch, cache.visible, !wireFrameShown());
@@ -153,20 +170,40 @@ void drawVisibleWorld(const VisibleWorld& world, const SceneResources& resources
     stats.quadsDrawn = 0;
     stats.draws = 0;
     stats.slots = static_cast<int>(cache.slots.size());
-    // The crate's quads of every chunk, nearest first, then the face image's: two texture binds a frame.
-    for (const bool faceImage : {false, true}) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, faceImage ? resources.textures.FaceTexture : resources.textures.ContainerTexture);
+    // Each run of every chunk, nearest first: filled, the crate's walls, the floors and ceilings as spans
+    // with the texture repeated, then the face's walls; in wire-frame the cells' own floors and ceilings
+    // with the crate's walls (one range), then the face's walls.
+    struct Pass {
+        bool faceImage;
+        bool repeat;
+        int ChunkFaces::*count;
+        int (ChunkFaces::*from)() const;
+    };
+    static const Pass filled[] = {{false, false, &ChunkFaces::crateWallQuads, &ChunkFaces::crateWallsFrom},
+                                  {false, true, &ChunkFaces::spanQuads, &ChunkFaces::spansFrom},
+                                  {true, false, &ChunkFaces::faceWallQuads, &ChunkFaces::faceWallsFrom}};
+    const bool wire = wireFrameShown();
+    glActiveTexture(GL_TEXTURE0);
+    for (int p = 0; p < 3; ++p) {
+        const Pass& pass = filled[p];
+        if (wire && pass.repeat) continue;
+        glBindTexture(GL_TEXTURE_2D, pass.faceImage ? resources.textures.FaceTexture : resources.textures.ContainerTexture);
+        if (pass.repeat) glBindSampler(0, cache.repeatSampler);
         for (int c : cache.visible) {
             const ChunkSlot& slot = cache.slots[static_cast<std::size_t>(cache.slotOfChunk[static_cast<std::size_t>(c)])];
-            const int quads = faceImage ? slot.faceQuads : slot.crateQuads;
+            int from = (slot.runs.*pass.from)();
+            int quads = slot.runs.*pass.count;
+            if (wire && p == 0) {  // the cells' floors and ceilings lie just before the crate's walls
+                from = 0;
+                quads += slot.runs.cellFloorQuads;
+            }
             if (quads == 0) continue;
             bindMesh(slot.mesh.VertexArray, slot.wire);
-            drawMeshRange(faceImage ? slot.crateQuads * kQuadTriangleIndexCount : 0, quads * kQuadTriangleIndexCount,
-                          slot.wire);
+            drawMeshRange(from * kQuadTriangleIndexCount, quads * kQuadTriangleIndexCount, slot.wire);
             stats.quadsDrawn += quads;
             ++stats.draws;
         }
+        if (pass.repeat) glBindSampler(0, 0);
     }
 }
 

@@ -44,7 +44,8 @@ struct VisibleWorldStats {
     int chunksDrawn = 0;
     int quadsDrawn = 0;
     int draws = 0;
-    int chunksResident = 0;  // built and uploaded
+    int chunksBuilt = 0;     // built and uploaded in the last draw
+    int chunksResident = 0;  // built and uploaded, not dropped
     int slots = 0;           // GL chunk stores made so far: resident ones and free ones kept for reuse
 };
 VisibleWorldStats visibleWorldStats(const VisibleWorld& world);

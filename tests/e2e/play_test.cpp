@@ -1,6 +1,7 @@
 // The play options on the built program: misuse and bad mazes end before any window, solid walls stop and
 // slide the eye, a file maze and a random one start where they say, the exit is said once, M toggles the map.
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -148,6 +149,17 @@ TEST(Play, SolidWallsStopTheEyeAtTheFootprintAndItSlides) {
     EXPECT_NEAR(run.lastFrame().camera.z, 0.7, 1e-4);
     EXPECT_NEAR(run.lastFrame().camera.x, 5.3, 1e-4);
     EXPECT_EQ(run.lastFrame().camera.y, 0.0);
+    // SPACE held: the eye rises to the ceiling's stop (kMaxEyeHeight, 0.35) and no higher, then lands.
+    const std::size_t from = run.framesTraced();
+    run.holdKeyForFrames("space", 30);
+    run.waitForTrace([from](const std::vector<TraceFrame>& frames) {
+        return frames.size() > from + 30 && frames.back().camera.y == 0.0;
+    });
+    double peak = 0.0;
+    const std::vector<TraceFrame>& frames = run.frames();
+    for (std::size_t k = from; k < frames.size(); ++k) peak = std::max(peak, frames[k].camera.y);
+    EXPECT_GT(peak, 0.3) << "the jump reached the ceiling";
+    EXPECT_LE(peak, 0.35 + 1e-6) << "and stopped there";
     EXPECT_EQ(run.quit(), 0);
 }
 
@@ -171,6 +183,28 @@ TEST(Play, TheBuiltInMazeFromItsFileGivesTheStartView) {
     EXPECT_LT(d.meanAbsolute, 0.5) << "screenshot kept as " << kept;
     EXPECT_LT(d.farShare, 0.001) << "screenshot kept as " << kept;
     EXPECT_EQ(s.standardError(), "");
+}
+
+// The example mazes start at their S (found here in the file's own text: line i, character j) and draw
+// walls all round, with nothing said. (Both S sit at (1, 1), the plain walk's start too: that the camera is
+// put at a file's S at all is shown by the corridor's, at column 4, in the exit's test.)
+TEST(Play, TheExampleMazesStartAtTheirS) {
+    for (const char* name : {"mazes/small.txt", "mazes/large.txt"}) {
+        const std::string text = readFile(kSource + "/" + name);
+        const std::size_t s = text.find('S');
+        ASSERT_NE(s, std::string::npos) << name;
+        const double i = static_cast<double>(std::count(text.begin(), text.begin() + static_cast<long>(s), '\n'));
+        const double j = static_cast<double>(s - (text.rfind('\n', s) == std::string::npos ? 0 : text.rfind('\n', s) + 1));
+        PlaySession session({"--maze", kSource + "/" + name});
+        ASSERT_TRUE(session.up()) << name;
+        const TraceFrame f = session.run->lastFrame();
+        EXPECT_EQ(f.camera.x, i) << name;
+        EXPECT_EQ(f.camera.z, j) << name;
+        EXPECT_EQ(f.camera.y, 0.0) << name;
+        EXPECT_LT(clearColourShare(loadPicture(session.run->screenshot("example"))), 0.01) << name;
+        EXPECT_EQ(session.run->quit(), 0) << name;
+        EXPECT_EQ(session.standardError(), "") << name;
+    }
 }
 
 TEST(Play, ARandomMazeStartsAtItsStartAndSaysItsSeed) {
@@ -206,6 +240,7 @@ TEST(Play, ReachingTheExitSaysSoOnceAndTheWalkGoesOn) {
     ProgramRun& run = *s.run;
     const std::string window = run.waitForWindow();  // found by its title, which changes at the exit
     EXPECT_EQ(run.lastFrame().camera.z, 4.0) << "the start, S at column 4";
+    EXPECT_EQ(run.lastFrame().ball.z, 4.0) << "the ball falls over the start";
     {
         // Three cells down the corridor, the exit's standing face fills the middle of the view: yellow, where
         // the corridor's end wall would be the crate's brown.

@@ -2,6 +2,8 @@
 // (drawScene) on the same small maze: the same picture at every view of a sweep, so nothing that shows is
 // dropped and nothing is drawn where it is not.
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,8 @@ TEST_F(VisibleWorldTest, TheSamePictureAsThePerQuadPassAtEveryViewOfASweep) {
     const VisibleWorld world = createVisibleWorld(maze);
     const Ball ball{{5.0f, -0.2f, 4.0f}, {0.0f, 0.0f, 0.0f}};  // in view from some cells: drawn the same way
     int compared = 0;
+    PictureDifference worst{0.0, 0.0};
+    std::string worstView;
     for (const View& v : sweep(maze)) {
         const Picture expected = perQuad(v, ball);
         const Picture actual = fast(v, ball, world);
@@ -174,8 +178,13 @@ TEST_F(VisibleWorldTest, TheSamePictureAsThePerQuadPassAtEveryViewOfASweep) {
         // pixels at most.
         EXPECT_LT(d.meanAbsolute, 0.5) << describe(v);
         EXPECT_LT(d.farShare, 0.001) << describe(v);
+        if (d.farShare > worst.farShare) worstView = describe(v);
+        worst.farShare = std::max(worst.farShare, d.farShare);
+        worst.meanAbsolute = std::max(worst.meanAbsolute, d.meanAbsolute);
         ++compared;
     }
+    std::printf("%d views; the largest mean difference %.4f, far share %.5f (at %s)\n", compared, worst.meanAbsolute,
+                worst.farShare, worstView.c_str());
     EXPECT_GT(compared, 200);
 }
 
