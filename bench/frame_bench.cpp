@@ -54,7 +54,8 @@
 //     the same start, then the program's frame with the camera flown (walls do not stop it) at SPEED units a
 //     second from the start along the maze's diagonal, turning back at its edges, for SECONDS; the resident
 //     memory is sampled once a second.
-//     prints: rss_kb=A,B,C,... then mode=mazewalk frames=N seconds=S peak_rss_kb=K slots=S
+//     prints: rss_kb=A,B,C,..., frame_ms median=M p99=P max=X (each frame's runFrame), then mode=mazewalk
+//       frames=N seconds=S peak_rss_kb=K slots=S
 //
 //   frame_bench flush CALLS PACED_CALLS
 //     times the program's writeTrace (eight lines, then one fflush: one write system call) into memory
@@ -464,6 +465,8 @@ int mazeWalk(std::FILE* report, MazeRun& run, double seconds, float speed) {
     glm::vec2 heading = glm::normalize(glm::vec2(static_cast<float>(maze.rows), static_cast<float>(maze.columns)));
     const float fov = camera.Fov;
     std::string samples;
+    std::vector<double> frameMs;
+    frameMs.reserve(100000);
     const long long begun = monotonicNs();
     long long previous = begun, nextSample = begun;
     int frames = 0;
@@ -484,11 +487,19 @@ int mazeWalk(std::FILE* report, MazeRun& run, double seconds, float speed) {
         }
         placeCamera(0, 0, glm::degrees(std::atan2(heading.y, heading.x)), fov);
         camera.Position = glm::vec3(at.x, 0.0f, at.y);
+        const long long start = monotonicNs();
         runFrame(run.window, resources);
+        frameMs.push_back(static_cast<double>(monotonicNs() - start) / 1e6);
         ++frames;
     }
-    std::fprintf(report, "rss_kb=%s\nmode=mazewalk frames=%d seconds=%.3f peak_rss_kb=%ld slots=%d\n", samples.c_str(),
-                 frames, static_cast<double>(monotonicNs() - begun) / 1e9, peakResidentKb(),
+    std::sort(frameMs.begin(), frameMs.end());
+    const auto rank = [&](double share) {
+        return frameMs.empty() ? 0.0 : frameMs[std::min(frameMs.size() - 1, static_cast<std::size_t>(share * frameMs.size()))];
+    };
+    std::fprintf(report, "rss_kb=%s\nframe_ms median=%.3f p99=%.3f max=%.3f\n", samples.c_str(), rank(0.5), rank(0.99),
+                 rank(1.0));
+    std::fprintf(report, "mode=mazewalk frames=%d seconds=%.3f peak_rss_kb=%ld slots=%d\n", frames,
+                 static_cast<double>(monotonicNs() - begun) / 1e9, peakResidentKb(),
                  visibleWorldStats(resources.play.world).slots);
     return 0;
 }

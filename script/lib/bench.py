@@ -30,6 +30,14 @@ GL_SAMPLES_PASSED around one more frame of the view), writes build/sweep.md and 
 the heat map (tools/heatmap.cpp: each cell's slowest heading on two cores) to build/heatmap.png, or to
 --heatmap PATH. --quick ends with a sweep of a few cells, one round, so that path keeps working.
 
+--mazes measures instead the play options' mazes on two cores (the goals are set there): random mazes of side
+21, 101, 251, 501 and 1001 (seed 1), an open 1024 x 1024 field and a random 1024 x 1024 maze, each swept by the
+companion's maze mode (the program's options, start-up and frame, 50 open cells spread over the maze x 4
+headings); the program's own start-up and peak memory (VmHWM) with the same options beside the built-in walk's;
+and a 20 s flight across the random 1024 maze at 50 units a second, its resident memory once a second. It prints
+each goal beside its figure and the machine's load average beside each, and writes build/mazes.md,
+build/mazes.tsv and the plot (build/mazes.png, or --plot PATH).
+
 Run as script/bench, whose header gives the usage.
 """
 import argparse, math, os, platform, re, select, signal, statistics, subprocess, sys, tempfile, time
@@ -46,8 +54,9 @@ HEADINGS = ("+x", "-x", "+z", "-z")
 PIXELS = 800 * 600  # the window's, for fragments per pixel
 
 
-def run_program(env, cores, seconds):
-    """The real program: fps from its trace over `seconds` after a warm-up, and start-up in ms.
+def run_program(env, cores, seconds, arguments=(), peak=None):
+    """The real program (with `arguments`): fps from its trace over `seconds` after a warm-up, and start-up
+    in ms. With a list `peak`, its peak resident memory (VmHWM, kB) is appended to it before it is ended.
 
     Ends the benchmark, saying what the program printed and how it ended, when its trace does not come."""
     # A pipe, as a user's `| reader` is: each frame's record arrives in one write at the end of its frame.
@@ -57,7 +66,7 @@ def run_program(env, cores, seconds):
         os.close(fd)
         os.dup2(write_end, 1)
         os.chdir(BUILD)
-        os.execvpe("taskset", ["taskset", "-c", cores, "./mazewalk"], env)
+        os.execvpe("taskset", ["taskset", "-c", cores, "./mazewalk"] + list(arguments), env)
     os.close(write_end)
     spawn = time.monotonic()
     blocks, second_block, window_start, counted, fps = 0, None, None, 0, 0.0
@@ -86,6 +95,12 @@ def run_program(env, cores, seconds):
             if now - window_start >= seconds:
                 fps = counted / (now - window_start)
                 break
+    if peak is not None:
+        try:
+            with open("/proc/%d/status" % pid) as status_file:
+                peak.extend(int(l.split()[1]) for l in status_file if l.startswith("VmHWM:"))
+        except OSError:
+            pass
     os.kill(pid, signal.SIGTERM)  # an ended program is not yet reaped, so this cannot miss
     _, status = os.waitpid(pid, 0)
     os.close(fd)
@@ -304,6 +319,198 @@ def sweep(env, core_sets, rounds, cells, warmup, frames, heatmap):
     return lines
 
 
+MAZE_SIDES = (21, 101, 251, 501, 1001)  # the random mazes of the growth table, seed MAZE_SEED
+MAZE_SEED = 1
+MAZE_CELLS = 50        # open cells a maze sweep visits, spread over the maze, x 4 headings = 200 views
+MAZE_WARMUP = 2        # untimed frames a view, more until a frame builds no chunk (frame_bench maze)
+MAZE_FRAMES = 8        # timed frames a view
+OPEN_SIDE = 1024       # the open field: no wall at all, the worst case for what walls hide
+WALK_SECONDS, WALK_SPEED = 20, 50.0  # the flight across a 1024 x 1024 maze: 1000 units, chunks built and dropped
+GOAL_SHARE = 0.90      # the 1001 maze's slowest view against the 21 maze's
+GOAL_OPEN_FPS = 60
+GOAL_STARTUP_MS, GOAL_STARTUP_RATIO = 1000, 2.0
+GOAL_PEAK_MB = 256
+
+
+def load():
+    """The machine's load averages over 1, 5 and 15 minutes, as a short text to print beside a figure."""
+    return "load %.1f" % os.getloadavg()[0]
+
+
+def open_field(side):
+    """A maze file of side x side open cells, in build/ (written once)."""
+    path = os.path.join(BUILD, "open-%d.maze" % side)
+    if not os.path.exists(path):
+        with open(path, "w") as out:
+            out.write(("0" * side + "\n") * side)
+    return path
+
+
+def run_maze_sweep(env, cores, arguments, cells=MAZE_CELLS, warmup=MAZE_WARMUP, frames=MAZE_FRAMES):
+    """frame_bench's sweep of the maze the program's `arguments` give: {view: (ms, chunks, quads, draws)},
+    the companion's start-up (spawn to the first frame presented) and peak resident memory (kB)."""
+    spawn_ns = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+    out = subprocess.run(["taskset", "-c", cores, "./frame_bench", "maze", str(warmup), str(frames), str(cells),
+                          str(spawn_ns), "--"] + list(arguments), cwd=BUILD, env=env, capture_output=True,
+                         text=True, timeout=1800)
+    views = {}
+    for m in re.finditer(r"view i=(\d+) j=(\d+) heading=(\S+) median_ms=([\d.]+) chunks=(\d+) quads=(\d+) "
+                         r"draws=(\d+)", out.stdout):
+        views[(int(m.group(1)), int(m.group(2)), m.group(3))] = (float(m.group(4)), int(m.group(5)),
+                                                                 int(m.group(6)), int(m.group(7)))
+    done = re.search(r"mode=maze views=(\d+) rows=\d+ columns=\d+ peak_rss_kb=(\d+)", out.stdout)
+    started = re.search(r"startup_ms=([\d.]+)", out.stdout)
+    if out.returncode != 0 or not done or not started or int(done.group(1)) != len(views) or not views:
+        sys.exit("script/bench: frame_bench maze %s ended with status %d and printed %r, then %r"
+                 % (" ".join(arguments), out.returncode, out.stdout[-600:], out.stderr[-600:]))
+    return views, float(started.group(1)), int(done.group(2))
+
+
+def run_maze_walk(env, cores, arguments):
+    """frame_bench's flight across a maze: resident memory once a second (kB), the peak and the frames."""
+    out = subprocess.run(["taskset", "-c", cores, "./frame_bench", "mazewalk", str(WALK_SECONDS), str(WALK_SPEED),
+                          str(time.clock_gettime_ns(time.CLOCK_MONOTONIC)), "--"] + list(arguments), cwd=BUILD,
+                         env=env, capture_output=True, text=True, timeout=600)
+    samples = re.search(r"rss_kb=([\d,]+)", out.stdout)
+    done = re.search(r"mode=mazewalk frames=(\d+) seconds=([\d.]+) peak_rss_kb=(\d+) slots=(\d+)", out.stdout)
+    if out.returncode != 0 or not samples or not done:
+        sys.exit("script/bench: frame_bench mazewalk ended with status %d and printed %r, then %r"
+                 % (out.returncode, out.stdout[-600:], out.stderr[-600:]))
+    times = re.search(r"frame_ms median=([\d.]+) p99=([\d.]+) max=([\d.]+)", out.stdout)
+    return ([int(v) for v in samples.group(1).split(",")], int(done.group(3)), int(done.group(1)), int(done.group(4)),
+            tuple(float(g) for g in times.groups()) if times else (0.0, 0.0, 0.0))
+
+
+def mazes(env, cores, rounds, plot_path, quick):
+    """The growth table: for each side, a random maze's sweep (slowest and median fps, chunks and quads drawn
+    in the slowest view), the program's start-up and peak memory; the open field; the flight's memory; each
+    goal beside its figure, with the machine's load. Writes build/mazes.md, build/mazes.tsv and the plot."""
+    sides = MAZE_SIDES[:2] if quick else MAZE_SIDES
+    cells = 5 if quick else MAZE_CELLS
+    kinds = [("random %d" % n, n, ["--random", "--seed", str(MAZE_SEED), "--size", str(n)]) for n in sides]
+    kinds.append(("open %d" % OPEN_SIDE, OPEN_SIDE, ["--maze", open_field(OPEN_SIDE)]))
+    kinds.append(("random %d" % OPEN_SIDE, OPEN_SIDE, ["--random", "--seed", str(MAZE_SEED), "--size", str(OPEN_SIDE)]))
+    rows = {}
+    for r in range(rounds):
+        for name, side, arguments in kinds:
+            views, companion_startup, companion_peak = run_maze_sweep(env, cores, arguments, cells)
+            sweep_load = load()
+            peak = []
+            _, program_startup = run_program(env, cores, 1.0, arguments, peak)
+            rows.setdefault(name, []).append((views, companion_startup, companion_peak, program_startup,
+                                              peak[0] if peak else 0, sweep_load, load()))
+        peak = []
+        _, builtin_startup = run_program(env, cores, 1.0, (), peak)
+        rows.setdefault("built-in", []).append((None, 0, 0, builtin_startup, peak[0] if peak else 0, load(), load()))
+        print("maze round %d of %d done" % (r + 1, rounds), file=sys.stderr)
+    walk = run_maze_walk(env, cores, ["--random", "--seed", str(MAZE_SEED), "--size", str(OPEN_SIDE)])
+    walk_load = load()
+
+    def figures(name):
+        got = rows[name]
+        out = {"startup": statistics.median(g[3] for g in got), "peak_mb": statistics.median(g[4] for g in got) / 1024,
+               "swept_mb": statistics.median(g[2] for g in got) / 1024,
+               "load": ", ".join(sorted({g[5] for g in got} | {g[6] for g in got}))}
+        if got[0][0] is not None:
+            keys = sorted(got[0][0])
+            ms = {k: statistics.median(g[0][k][0] for g in got) for k in keys}
+            slowest = max(keys, key=lambda k: ms[k])
+            out.update(views=len(keys), slowest_fps=1000.0 / ms[slowest], median_fps=1000.0 / statistics.median(ms.values()),
+                       slowest_view=slowest, chunks=got[0][0][slowest][1], quads=got[0][0][slowest][2],
+                       draws=got[0][0][slowest][3])
+        return out
+
+    f = {name: figures(name) for name in rows}
+    lines = ["%s; the program's frame (runFrame) through frame_bench's maze sweep, %d open cells spread over each "
+             "maze x 4 headings, each view the median of %d frames; start-up: the program itself, spawn to its "
+             "second traced frame; peak at the start: its VmHWM then; peak after the sweep: the companion's, which "
+             "has built the chunks round every view; %d round(s), medians; the load average beside each row."
+             % (provenance(len(cores.split(","))), cells, MAZE_FRAMES, rounds), "",
+             "| maze | side | views | slowest fps | median fps | slowest view | chunks / quads / draws there | start-up ms "
+             "| peak MB at the start | peak MB after the sweep | load |", "|---|---|---|---|---|---|---|---|---|---|---|"]
+    tsv = ["# maze\tside\tslowest_fps\tmedian_fps\tstartup_ms\tpeak_mb"]
+    for name, side, _ in [("built-in", 20, None)] + kinds:
+        g = f[name]
+        if "views" in g:
+            i, j, h = g["slowest_view"]
+            lines.append("| %s | %d | %d | %.0f | %.0f | (%d, %d) %s | %d / %d / %d | %.0f | %.0f | %.0f | %s |"
+                         % (name, side, g["views"], g["slowest_fps"], g["median_fps"], i, j, h, g["chunks"], g["quads"],
+                            g["draws"], g["startup"], g["peak_mb"], g["swept_mb"], g["load"]))
+            tsv.append("%s\t%d\t%.1f\t%.1f\t%.1f\t%.1f" % (name, side, g["slowest_fps"], g["median_fps"], g["startup"],
+                                                       max(g["peak_mb"], g["swept_mb"])))
+        else:
+            lines.append("| %s (no option) | %d | | | | | | %.0f | %.0f | | %s |" % (name, side, g["startup"], g["peak_mb"],
+                                                                                 g["load"]))
+    small, large = f["random %d" % sides[0]], f["random %d" % sides[-1]]
+    opened, biggest, builtin = f["open %d" % OPEN_SIDE], f["random %d" % OPEN_SIDE], f["built-in"]
+    samples = walk[0]
+    half = len(samples) // 2
+    verdict = lambda ok: "met" if ok else "MISSED"
+    lines += ["", "| goal | figure | goal | |", "|---|---|---|---|",
+              "| frame rate: the %s maze's slowest view against the %s maze's | %.0f / %.0f fps = %.0f%% | at least %.0f%% | %s |"
+              % (sides[-1], sides[0], large["slowest_fps"], small["slowest_fps"],
+                 100 * large["slowest_fps"] / small["slowest_fps"], 100 * GOAL_SHARE,
+                 verdict(large["slowest_fps"] >= GOAL_SHARE * small["slowest_fps"])),
+              "| frame rate: the open %d field's slowest view | %.0f fps | at least %d fps | %s |"
+              % (OPEN_SIDE, opened["slowest_fps"], GOAL_OPEN_FPS, verdict(opened["slowest_fps"] >= GOAL_OPEN_FPS)),
+              "| start-up of a %d maze (random; the open field's file) | %.0f ms (%.0f ms) | under %d ms | %s |"
+              % (OPEN_SIDE, biggest["startup"], opened["startup"], GOAL_STARTUP_MS,
+                 verdict(max(biggest["startup"], opened["startup"]) < GOAL_STARTUP_MS)),
+              "| the same against the built-in walk's %.0f ms | %.2f x (%.2f x) | under %.0f x | %s |"
+              % (builtin["startup"], biggest["startup"] / builtin["startup"], opened["startup"] / builtin["startup"],
+                 GOAL_STARTUP_RATIO, verdict(max(biggest["startup"], opened["startup"]) < GOAL_STARTUP_RATIO * builtin["startup"])),
+              "| peak memory of a %d maze (random; open), the higher of the program's at the start and the sweep's "
+              "| %.0f MB (%.0f MB) | under %d MB | %s |"
+              % (OPEN_SIDE, max(biggest["peak_mb"], biggest["swept_mb"]), max(opened["peak_mb"], opened["swept_mb"]),
+                 GOAL_PEAK_MB, verdict(max(biggest["peak_mb"], biggest["swept_mb"], opened["peak_mb"],
+                                           opened["swept_mb"]) < GOAL_PEAK_MB)),
+              "| memory flat over a %d s flight at %.0f units/s across the random %d maze (%d frames, %d chunk stores "
+              "made): resident MB, the first half's highest and the second half's | %.0f, %.0f (peak %.0f; %s) | no "
+              "growth beyond 4 MB | %s |"
+              % (WALK_SECONDS, WALK_SPEED, OPEN_SIDE, walk[2], walk[3], max(samples[:half]) / 1024,
+                 max(samples[half:]) / 1024, walk[1] / 1024, walk_load,
+                 verdict(max(samples[half:]) - max(samples[:half]) < 4096)),
+              "| (no goal) that flight's frames, chunks built ahead as it goes at ten times the walking speed: "
+              "median, 99th percentile and longest ms | %.1f, %.1f, %.1f | | |" % walk[4]]
+    table = "\n".join(lines)
+    print(table)
+    with open(os.path.join(BUILD, "mazes.md"), "w") as out:
+        out.write(table + "\n")
+    with open(os.path.join(BUILD, "mazes.tsv"), "w") as out:
+        out.write("\n".join(tsv) + "\n")
+    plot_mazes(os.path.join(BUILD, "mazes.tsv"), plot_path, builtin)
+    print("plot: %s" % plot_path)
+
+
+def plot_mazes(tsv, path, builtin):
+    """Frame rate, start-up and peak memory against the random mazes' side, the open field and the built-in
+    walk marked beside them: one PNG of three panels."""
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    rows = [l.rstrip("\n").split("\t") for l in open(tsv) if not l.startswith("#")]
+    randoms = [r for r in rows if r[0].startswith("random") and int(r[1]) in MAZE_SIDES]
+    opened = [r for r in rows if r[0].startswith("open")]
+    sides = [int(r[1]) for r in randoms]
+    fig, axes = plt.subplots(1, 3, figsize=(12, 3.6))
+    panels = (("slowest view, fps (2 cores)", 2, None), ("start-up, ms", 4, builtin["startup"]),
+              ("peak resident memory, MB", 5, builtin["peak_mb"]))
+    for ax, (title, column, reference) in zip(axes, panels):
+        ax.plot(sides, [float(r[column]) for r in randoms], "o-", label="random maze")
+        for r in opened:
+            ax.plot([int(r[1])], [float(r[column])], "s", label="open field")
+        if reference is not None:
+            ax.axhline(reference, color="grey", linestyle=":", label="built-in walk")
+        ax.set_xscale("log")
+        ax.set_xlabel("side, cells")
+        ax.set_title(title)
+        ax.set_ylim(bottom=0)
+        ax.grid(True, alpha=0.3)
+    axes[0].legend(fontsize=8)
+    fig.tight_layout()
+    fig.savefig(path, dpi=80)
+
+
 def provenance(cores):
     """The command that made a table and the machine it ran on, the table's first line."""
     cpu = "unknown CPU"
@@ -346,21 +553,37 @@ def main():
     parser.add_argument("--sweep", action="store_true",
                         help="the program's frame at the centre of every reachable open cell, looking along "
                              "+x, -x, +z and -z (776 views; some 5 minutes)")
+    parser.add_argument("--mazes", action="store_true",
+                        help="instead, the play options' mazes on two cores: random mazes of side %s (seed %d) "
+                             "and an open %d x %d field, each swept over %d cells x 4 headings, with the program's "
+                             "start-up and peak memory, a flight across a %d maze for its memory, and each goal "
+                             "beside its figure; writes build/mazes.md, build/mazes.tsv and the plot (--plot); "
+                             "with --quick, the two smallest and 5 cells"
+                             % (", ".join(map(str, MAZE_SIDES)), MAZE_SEED, OPEN_SIDE, OPEN_SIDE, MAZE_CELLS,
+                                OPEN_SIDE))
+    parser.add_argument("--plot", metavar="PNG", default=os.path.join(BUILD, "mazes.png"),
+                        help="where --mazes draws its plot (default: build/mazes.png; docs/performance.md shows "
+                             "docs/mazes.png)")
     parser.add_argument("--heatmap", metavar="PNG", default=os.path.join(BUILD, "heatmap.png"),
                         help="where the sweep (--sweep, or --quick's short one) draws its heat map (default: "
                              "build/heatmap.png)")
     args = parser.parse_args()
     if args.quick and args.sweep:
         parser.error("--quick runs a short sweep itself; give one of --quick and --sweep")
+    if args.mazes and args.sweep:
+        parser.error("give one of --mazes and --sweep")
     if args.rounds is None:
-        args.rounds = 3 if args.sweep else 5
+        args.rounds = 1 if args.mazes else 3 if args.sweep else 5
     if args.quick:
         args.rounds, args.seconds = 1, 1.0
     args.heatmap = os.path.abspath(args.heatmap)
+    args.plot = os.path.abspath(args.plot)
     if "MAZEWALK_PRIVATE_DISPLAY" not in os.environ:
         # Set up and build (the arguments are read: --help and a wrong one install and build nothing), then run
         # again on a private display that the shared helper starts and stops.
-        subprocess.run([os.path.join(ROOT, "script", "bootstrap"), "bench"], check=True)
+        # --mazes draws its plot with matplotlib (the plot group).
+        subprocess.run([os.path.join(ROOT, "script", "bootstrap"), "bench"] + (["plot"] if args.mazes else []),
+                       check=True)
         subprocess.run([os.path.join(ROOT, "script", "build"), "--program"], check=True)
         wrapper = os.path.join(ROOT, "script", "lib", "with-display")
         os.execv(wrapper, [wrapper, sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
@@ -371,6 +594,9 @@ def main():
                  ("%d cores" % len(allowed[:2]), ",".join(map(str, allowed[:2])))]
     if args.sweep:
         sweep(env, core_sets, args.rounds, "all", SWEEP_WARMUP, SWEEP_FRAMES, args.heatmap)
+        return
+    if args.mazes:
+        mazes(env, core_sets[1][1], args.rounds, args.plot, args.quick)
         return
     modes = ["program", "clear", "scene", "onedraw"]
     results = {(c, m): [] for c, _ in core_sets for m in modes}

@@ -6,13 +6,18 @@
 // line of figures:
 //   node web_bench.mjs ENGINE RASTERIZER SECONDS VIEWS_JSON NODE_MODULES SITE BENCH_PAGE_DIR
 // Each figure is frames counted over SECONDS after a second's warm-up; nothing about time is asserted.
+//   node web_bench.mjs --mazes ENGINE RASTERIZER SECONDS QUERIES_JSON NODE_MODULES SITE
+// instead opens the program's own page once for each address query of QUERIES_JSON ("" for the built-in
+// walk, "?random&seed=1&size=1001" for a maze: the play options' words) and counts its start view's frames.
+// Prints one JSON line: { engine, rasterizer, mazes: [{ query, fps }, ...] }.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { openEngine, serve } from '../../tests/web/harness.mjs';
 
-const [engine, rasterizer, secondsText, viewsJson, nodeModules, site, benchDir] = process.argv.slice(2);
+const mazesMode = process.argv[2] === '--mazes';
+const [engine, rasterizer, secondsText, viewsJson, nodeModules, site, benchDir] = process.argv.slice(mazesMode ? 3 : 2);
 const seconds = Number(secondsText);
-const views = JSON.parse(viewsJson);  // [[i, j, heading], ...]
+const views = JSON.parse(viewsJson);  // [[i, j, heading], ...], or with --mazes the address queries
 
 const kEmptyPage = `<!doctype html><title>empty</title><canvas width="800" height="600"></canvas><script>
   const gl = document.querySelector('canvas').getContext('webgl2');
@@ -33,6 +38,31 @@ async function rate(page, count) {
   await page.waitForTimeout(seconds * 1000);  // the measured span itself
   const b = await page.evaluate(count);
   return (b.frames - a.frames) / ((b.at - a.at) / 1000);
+}
+
+// The frame count the page shows on its positions line.
+const positionsCount = () => ({ frames: Number(/^frame (\d+)/.exec(document.getElementById('positions').textContent)[1]),
+                                at: performance.now() });
+
+if (mazesMode) {
+  const server = await serve(site, {});
+  const out = { engine, rasterizer, mazes: [] };
+  try {
+    for (const query of views) {
+      const program = await openEngine(engine, { nodeModules, rasterizer, url: server.url, start: 'index.html' + query });
+      try {
+        await program.page.waitForFunction(() => /^frame \d+/.test(document.getElementById('positions').textContent),
+                                           { timeout: 120000 });
+        out.mazes.push({ query, fps: await rate(program.page, positionsCount) });
+      } finally {
+        await program.close();
+      }
+    }
+  } finally {
+    await server.close();
+  }
+  console.log(JSON.stringify(out));
+  process.exit(0);
 }
 
 const server = await serve(site, {

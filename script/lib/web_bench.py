@@ -7,7 +7,11 @@ the rounds. Prints the table and writes it to build/bench-web.md. Asserts nothin
 reports against: the start view at 95% of the empty page's rate or more on all cores, 50 fps or more in the
 slowest view.
 
-usage: script/bench --web [--rounds N] [--seconds S] [--quick]
+With --mazes, the program's own page instead (the play options in its address), in Chromium on each of its two
+rasterizers on two cores: the start view of the built-in walk and of random mazes of side 21, 101, 251, 501 and
+1001 (seed 1), beside each other; writes build/bench-web-mazes.md. The page must take the address's words.
+
+usage: script/bench --web [--rounds N] [--seconds S] [--quick] [--mazes]
 """
 import argparse, json, os, platform, statistics, subprocess, sys, time
 
@@ -49,16 +53,60 @@ def slowest_views(count):
     return [[i, j, h] for _, i, j, h in rows[:count]]
 
 
+MAZE_SIDES = (21, 101, 251, 501, 1001)  # as the desktop's script/bench --mazes, seed 1
+
+
+def mazes(args):
+    """The page's start view with no option and with each random maze, in Chromium on two cores."""
+    subprocess.run([os.path.join(ROOT, "script/web")], check=True, stdout=subprocess.DEVNULL)
+    node_dir = os.path.join(BUILD, "web-node")
+    subprocess.run([os.path.join(ROOT, "tests/web/install-driver"), node_dir], check=True)
+    env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
+    queries = [""] + ["?random&seed=1&size=%d" % n for n in (MAZE_SIDES[:2] if args.quick else MAZE_SIDES)]
+    runs = {}
+    for r in range(args.rounds):
+        for rasterizer in ("swiftshader", "llvmpipe"):
+            out = subprocess.run(["taskset", "-c", "0,1", "node", os.path.join(ROOT, "script/lib/web_bench.mjs"), "--mazes",
+                                  "chromium", rasterizer, str(args.seconds), json.dumps(queries),
+                                  os.path.join(node_dir, "node_modules"), os.path.join(ROOT, "build-web")],
+                                 capture_output=True, text=True, timeout=900, env=env)
+            if out.returncode != 0:
+                sys.exit("script/bench --web --mazes: chromium (%s) failed: %s" % (rasterizer, out.stderr[-1500:]))
+            for m in json.loads(out.stdout.strip().splitlines()[-1])["mazes"]:
+                runs.setdefault((rasterizer, m["query"]), []).append(m["fps"])
+        print("round %d of %d done" % (r + 1, args.rounds), file=sys.stderr)
+    lines = ["`%s`, measured %s on %s (%s, %d cores), Debian's %s, headless, two cores (taskset -c 0,1), load "
+             "average %.1f at the end; %d round(s) of %g s after 1 s, medians. The start view of each."
+             % (" ".join(["script/bench", "--web"] + sys.argv[1:]), time.strftime("%Y-%m-%d"), cpu_model(),
+                platform.machine(), os.cpu_count(), engine_versions().split(",")[0], os.getloadavg()[0], args.rounds,
+                args.seconds), "",
+             "| rasterizer | " + " | ".join("built-in walk" if not q else "random %s" % q.rsplit("=", 1)[1]
+                                           for q in queries) + " |",
+             "|---|" + "---|" * len(queries)]
+    for rasterizer in ("swiftshader", "llvmpipe"):
+        lines.append("| %s | " % rasterizer + " | ".join("%.1f" % statistics.median(runs[(rasterizer, q)])
+                                                        for q in queries) + " |")
+    table = "\n".join(lines)
+    print(table)
+    with open(os.path.join(BUILD, "bench-web-mazes.md"), "w") as f:
+        f.write(table + "\n")
+
+
 def main():
     parser = argparse.ArgumentParser(prog="script/bench --web", description=__doc__.split("\n\n")[0])
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=3.0, help="seconds each figure counts frames over")
     parser.add_argument("--quick", action="store_true", help="one round of one second, two views")
+    parser.add_argument("--mazes", action="store_true",
+                        help="the page's start view with random mazes of each side (Chromium, two cores)")
     args = parser.parse_args()
     if args.quick:
         args.rounds, args.seconds = 1, 1.0
     # Set up once the arguments are read: --help and a wrong one install and build nothing.
     subprocess.run([os.path.join(ROOT, "script", "bootstrap"), "bench", "web", "browsers"], check=True)
+    if args.mazes:
+        mazes(args)
+        return
     views = slowest_views(2 if args.quick else 10)
     subprocess.run([os.path.join(ROOT, "script/web")], check=True, stdout=subprocess.DEVNULL)
     env = dict(os.environ, NODE_PATH="/usr/share/nodejs")

@@ -26,16 +26,14 @@ struct ChunkSlot {
     ChunkFaces runs;  // the runs' sizes (its vertex list stays empty)
 };
 
-// The texture repeated rather than mirrored, for the spans whose texture coordinates count cells; filtered
-// as the textures are.
-unsigned int createRepeatSampler() {
-    unsigned int sampler = 0;
-    glGenSamplers(1, &sampler);
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    return sampler;
+// The crate repeated rather than mirrored, for the spans whose texture coordinates count cells, and back to
+// the mirrored repeat every other draw of it expects (textures.cpp). The texture's own wrap mode, not a sampler
+// object: WebGL 2's GL is OpenGL ES 3.0 to the loader, which then loads no 3.3 entry point such as
+// glGenSamplers.
+void setCrateWrap(unsigned int crate, GLint wrap) {
+    glBindTexture(GL_TEXTURE_2D, crate);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
 }  // namespace
@@ -45,8 +43,10 @@ struct ChunkCache {
     std::vector<int> slotOfChunk;  // per chunk: its slot, or -1
     std::vector<ChunkSlot> slots;
     std::vector<int> freeSlots;
-    std::vector<unsigned int> indices;  // every slot's triangle list, for kMaxChunkQuads quads
-    unsigned int repeatSampler = 0;
+    // The index lists every slot draws with, for kMaxChunkQuads quads, uploaded once: the triangles, and where
+    // the platform draws wire-frame itself from lines, their edges (a holder's buffers, bound into each slot).
+    MeshObjects sharedTriangles;
+    WireFrame sharedLines;
     ChunkFaces faces;                   // the chunk being built
     VisibilityScratch scratch;
     std::vector<int> visible;
@@ -56,6 +56,7 @@ struct ChunkCache {
 namespace {
 
 constexpr std::size_t kStride = sizeof(FaceVertex);
+const std::initializer_list<VertexAttribute> kChunkAttributes = {{0, 3, 0}, {2, 2, 3 * sizeof(float)}};
 
 // The one place chunk vertices reach GL: into the slot's vertex buffer (and the wire-frame's copy, where the
 // platform keeps one).
@@ -80,10 +81,15 @@ int takeSlot(ChunkCache& cache) {
         cache.freeSlots.pop_back();
         return s;
     }
-    const std::initializer_list<VertexAttribute> attributes = {{0, 3, 0}, {2, 2, 3 * sizeof(float)}};
+    // Each slot's own index buffers stay empty: its vertex arrays record the shared ones instead.
     ChunkSlot slot;
-    slot.mesh = uploadMesh(nullptr, 0, kStride, attributes, cache.indices.data(), cache.indices.size());
-    slot.wire = createWireFrame(nullptr, 0, kStride, attributes, cache.indices.data(), cache.indices.size());
+    slot.mesh = uploadMesh(nullptr, 0, kStride, kChunkAttributes, nullptr, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cache.sharedTriangles.IndexBuffer);
+    slot.wire = createWireFrame(nullptr, 0, kStride, kChunkAttributes, nullptr, 0);
+    if (slot.wire.lines.VertexArray != 0) {  // left bound by its upload
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cache.sharedLines.lines.IndexBuffer);
+        slot.wire.lineIndexCount = cache.sharedLines.lineIndexCount;
+    }
     cache.slots.push_back(slot);
     return static_cast<int>(cache.slots.size()) - 1;
 }
@@ -144,8 +150,9 @@ VisibleWorld createVisibleWorld(const Maze& maze) {
     cache->maze = &maze;
     cache->slotOfChunk.assign(static_cast<std::size_t>(chunkRows(maze)) * static_cast<std::size_t>(chunkColumns(maze)),
                               -1);
-    cache->indices = quadTriangleIndices(kMaxChunkQuads);
-    cache->repeatSampler = createRepeatSampler();
+    const std::vector<unsigned int> indices = quadTriangleIndices(kMaxChunkQuads);
+    cache->sharedTriangles = uploadMesh(nullptr, 0, kStride, kChunkAttributes, indices.data(), indices.size());
+    cache->sharedLines = createWireFrame(nullptr, 0, kStride, kChunkAttributes, indices.data(), indices.size());
     cache->faces.vertices.reserve(static_cast<std::size_t>(kMaxChunkQuads) * kQuadVertexCount);
     return VisibleWorld{&maze, std::move(cache)};
 }
@@ -171,7 +178,7 @@ void drawVisibleWorld(const VisibleWorld& world, const SceneResources& resources
     stats.draws = 0;
     stats.slots = static_cast<int>(cache.slots.size());
     // Each run of every chunk, nearest first: filled, the crate's walls, the floors and ceilings as spans
-    // with the texture repeated, then the face's walls; in wire-frame the cells' own floors and ceilings
+    // with the crate repeated, then the face's walls; in wire-frame the cells' own floors and ceilings
     // with the crate's walls (one range), then the face's walls.
     struct Pass {
         bool faceImage;
@@ -188,7 +195,7 @@ void drawVisibleWorld(const VisibleWorld& world, const SceneResources& resources
         const Pass& pass = filled[p];
         if (wire && pass.repeat) continue;
         glBindTexture(GL_TEXTURE_2D, pass.faceImage ? resources.textures.FaceTexture : resources.textures.ContainerTexture);
-        if (pass.repeat) glBindSampler(0, cache.repeatSampler);
+        if (pass.repeat) setCrateWrap(resources.textures.ContainerTexture, GL_REPEAT);
         for (int c : cache.visible) {
             const ChunkSlot& slot = cache.slots[static_cast<std::size_t>(cache.slotOfChunk[static_cast<std::size_t>(c)])];
             int from = (slot.runs.*pass.from)();
@@ -203,7 +210,7 @@ void drawVisibleWorld(const VisibleWorld& world, const SceneResources& resources
             stats.quadsDrawn += quads;
             ++stats.draws;
         }
-        if (pass.repeat) glBindSampler(0, 0);
+        if (pass.repeat) setCrateWrap(resources.textures.ContainerTexture, GL_MIRRORED_REPEAT);
     }
 }
 

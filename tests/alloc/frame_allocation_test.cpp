@@ -12,6 +12,9 @@
 #include "camera/camera.h"
 #include "files.h"
 #include "gl_context.h"
+#include "scene/visible_world.h"
+#include "shell/options.h"
+#include "shell/play.h"
 #include "shell/shell.h"
 
 namespace {
@@ -67,6 +70,53 @@ TEST_F(GlTest, FramesAfterTheFirstAllocateNothing) {
     dup2(savedStdout, STDOUT_FILENO);
     close(devnull);
     close(savedStdout);
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A maze given by option, drawn by chunks: once the chunks round the eye are built, turning on the spot
+// (what a frame does most) allocates nothing either, the cast and the draw lists reusing their storage.
+TEST_F(GlTest, AMazesFramesAllocateNothingOnceItsChunksAreBuilt) {
+    TempDir dir;
+    placeAllAssets(dir);
+    const std::string vertex = dir.file("vertexshader.vs"), fragment = dir.file("fragmentshader.glsl"),
+                      container = dir.file("container.jpg"), face = dir.file("awesomeface.png");
+    const char* words[] = {"mazewalk", "--random", "--seed", "3", "--size", "301"};
+    std::string error;
+    const std::optional<PlayOptions> options = parseCommandLine(6, words, error);
+    ASSERT_TRUE(options) << error;
+    std::optional<PlayState> play = preparePlay(*options, error);
+    ASSERT_TRUE(play) << error;
+    Resources resources = startUp({vertex.c_str(), fragment.c_str(), container.c_str(), face.c_str()});
+    resources.play = std::move(*play);
+    startPlay(resources.play);
+    std::fflush(stdout);
+    const int savedStdout = dup(STDOUT_FILENO);
+    const int devnull = open("/dev/null", O_WRONLY);
+    ASSERT_GE(devnull, 0);
+    dup2(devnull, STDOUT_FILENO);
+
+    double cursorX = 400.0;
+    const auto frame = [&] {
+        mouse_callback(window_, cursorX += 7.0, 300.0);
+        runFrame(window_, resources);
+    };
+    // Into the maze, then every chunk of the reach built (a few a frame) and a whole turn seen.
+    camera.Position = glm::vec3(151.0f, 0.0f, 151.0f);
+    int quiet = 0;
+    for (int k = 0; k < 2000 && quiet < 600; ++k) {
+        frame();
+        quiet = visibleWorldStats(resources.play.world).chunksBuilt == 0 ? quiet + 1 : 0;
+    }
+    ASSERT_EQ(quiet, 600) << "the chunks round the eye were never all built";
+    counting = true;
+    for (int k = 0; k < 100; ++k) frame();
+    counting = false;
+    std::fflush(stdout);
+    dup2(savedStdout, STDOUT_FILENO);
+    close(devnull);
+    close(savedStdout);
+    EXPECT_GT(visibleWorldStats(resources.play.world).chunksDrawn, 0);
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
