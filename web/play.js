@@ -80,7 +80,7 @@ window.mazewalkPlay = (function () {
   // that its Walk walks the same maze again.
   function onErrorLine(text) {
     lastErrorLine = text;
-    if (/^mazewalk: exit reached in /.test(text)) showStatus('The ' + text.slice('mazewalk: '.length) + '.');
+    if (/^mazewalk: exit reached in /.test(text)) showStatus('E' + text.slice('mazewalk: e'.length) + '.');
     const chosenSeed = /^mazewalk: random maze \S+, seed (\d+) /.exec(text);
     if (chosenSeed) seed.value = chosenSeed[1];
   }
@@ -162,7 +162,7 @@ window.mazewalkPlay = (function () {
     location.assign(location.pathname + (all.length ? '?' + all.join('&') : ''));
   }
 
-  // The form: built here from the page's markup (index.html's #play), filled from the address.
+  // The form (index.html's #play), filled in from the address, so that it shows the walk's own options.
   const form = document.getElementById('play');
   const note = document.getElementById('play-note');
   const fileInput = document.getElementById('play-file');
