@@ -15,11 +15,11 @@ mergeInto(LibraryManager.library, {
     window.removeEventListener('keydown', GLFW.onKeydown, true);
     window.removeEventListener('keypress', GLFW.onKeyPress, true);
     window.removeEventListener('keyup', GLFW.onKeyup, true);
-    // KeyboardEvent.code -> GLFW_KEY_ token, for the keys the program polls.
-    var keys = { 'KeyW': 87, 'KeyA': 65, 'KeyS': 83, 'KeyD': 68, 'Space': 32, 'KeyF': 70, 'KeyH': 72, 'Escape': 256 };
+    // KeyboardEvent.code -> GLFW_KEY_ token, for the keys the program polls (M, the map, only with a play option).
+    var keys = { 'KeyW': 87, 'KeyA': 65, 'KeyS': 83, 'KeyD': 68, 'Space': 32, 'KeyF': 70, 'KeyH': 72, 'KeyM': 77,
+                 'Escape': 256 };
     var owned = function() { return document.pointerLockElement === canvas; };
     var taken = false;  // whether the pointer has moved since it became the walk's
-    keys['KeyM'] = 77;  // the map, where a play option is given (the program reads M only then)
     var onKey = function(down) {
       return function(event) {
         if (!(event.code in keys)) return;
