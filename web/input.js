@@ -15,7 +15,7 @@ mergeInto(LibraryManager.library, {
     window.removeEventListener('keydown', GLFW.onKeydown, true);
     window.removeEventListener('keypress', GLFW.onKeyPress, true);
     window.removeEventListener('keyup', GLFW.onKeyup, true);
-    // KeyboardEvent.code -> GLFW_KEY_ token, for the keys the program polls (M, the map, only with a play option).
+    // KeyboardEvent.code -> GLFW_KEY_ token, for the keys the program polls.
     var keys = { 'KeyW': 87, 'KeyA': 65, 'KeyS': 83, 'KeyD': 68, 'Space': 32, 'KeyF': 70, 'KeyH': 72, 'KeyM': 77,
                  'Escape': 256 };
     var owned = function() { return document.pointerLockElement === canvas; };
