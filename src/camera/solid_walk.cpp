@@ -10,9 +10,10 @@
 // kEyeHalfWidth short of it. Every face between the start and the end of the move is tested, so a step of
 // any length (a long frame) cannot cross a wall, and the cost is one test per face crossed.
 //
-// Positions carry float rounding: the eye stopped flush at a face sits a rounding error on either side of
-// it. Within kTouching of a face, the footprint counts as touching it, not overlapping it: a wall it touches
-// still stops it, and a wall beside it does not hold up a slide along it.
+// Positions carry float rounding: an eye flush at a face may sit a rounding error on either side of it (the
+// sweep's own stops come out consistent, but a position set or nudged elsewhere need not). Within kTouching
+// of a face, the footprint counts as touching it, not overlapping it: a wall it touches, or has entered by a
+// hair, still stops it (back at the face), and a wall beside it does not hold up a slide along it.
 
 namespace {
 
@@ -40,7 +41,9 @@ float sweepAxis(const Maze& maze, float from, float to, float across, bool along
     // The cells the footprint's side covers: those its extent across overlaps by more than kTouching.
     const int acrossFirst = floorIndex(across - kEyeHalfWidth + kTouching - 0.5f) + 1;
     const int acrossLast = ceilIndex(across + kEyeHalfWidth - kTouching + 0.5f) - 1;
+    const int alongCells = alongIsX ? maze.rows : maze.columns;
     const auto rowBlocked = [&](int k) {
+        if (k < 0 || k >= alongCells) return true;  // outside the grid, whatever the extent across
         for (int a = acrossFirst; a <= acrossLast; ++a)
             if (alongIsX ? blocked(maze, k, a) : blocked(maze, a, k)) return true;
         return false;

@@ -131,7 +131,8 @@ std::optional<Maze> parseMaze(std::string_view bytes, const std::string& name, s
             const Decoded decoded = decodeUtf8(line, offset);
             if (decoded.length == 0) {
                 char hex[8];
-                std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(line[offset])));
+                const unsigned byte = static_cast<unsigned char>(line[offset]);
+                std::snprintf(hex, sizeof hex, "0x%02X", byte);
                 error = place(name, lineNumber, columnNumber) + "not UTF-8 text (byte " + hex + ")";
                 return std::nullopt;
             }

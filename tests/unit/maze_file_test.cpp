@@ -1,8 +1,11 @@
 // The maze file's parser: every bad file one line naming the file, its line and column, and what is wrong;
 // the good ones in each form an editor may save them.
+#include <chrono>
 #include <cstdio>
+#include <random>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -133,12 +136,36 @@ TEST(MazeFile, GoodFilesInEachForm) {
         << "the largest file with a byte-order mark is what the size limit allows";
 }
 
+// The fuzzer's seeds (hostile files, and any crash once mended) parse without harm, each to a maze in range or
+// one line of message.
+TEST(MazeFile, FuzzSeedsParseSafely) {
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(MAZEWALK_MAZE_SEEDS)) {
+        ++seeds;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        const std::optional<Maze> maze = parseMaze(bytes, "seed.txt", error);
+        if (maze) {
+            EXPECT_EQ(maze->cells.size(), static_cast<std::size_t>(maze->rows) * maze->columns) << entry.path();
+            EXPECT_TRUE(maze->isOpen(maze->start.i, maze->start.j)) << entry.path();
+        } else {
+            EXPECT_FALSE(error.empty()) << entry.path();
+            EXPECT_EQ(error.find('\n'), std::string::npos) << entry.path();
+        }
+    }
+    EXPECT_GT(seeds, 0) << "no seed in " << MAZEWALK_MAZE_SEEDS << ": the replay would check nothing";
+}
+
 // Files: what the path names, said apart; a file too large refused by its size; a good one read.
 class MazeLoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("mazewalk-maze-load-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // Named apart from every other run's: several checkouts may run this test at once.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        const std::string unique = std::to_string(now) + "-" + std::to_string(std::random_device{}());
+        folder_ = std::filesystem::temp_directory_path() / ("mazewalk-maze-load-" + test + "-" + unique);
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }

@@ -43,6 +43,9 @@ TEST(SolidWalk, Table) {
     const Case cases[] = {
         {"straight into a wall", {1, 0, 1}, {1, 0, 0.5f}, {1, 0, 0.5f + 0.2f}},
         {"straight into a wall from flush", {1, 0, 0.7f}, {1, 0, 0.6f}, {1, 0, 0.7f}},
+        {"from a hair inside the wall: back to its face", {1, 0, 0.7f - 1e-4f}, {1, 0, 0.5f}, {1, 0, 0.7f}},
+        {"beside a wall, a hair inside it: slides", {1, 0, 1.3f + 1e-4f}, {0.5f, 0, 1.3f + 1e-4f},
+         {0.5f, 0, 1.3f + 1e-4f}},
         {"into a wall, not yet at it", {1, 0, 1}, {1, 0, 0.8f}, {1, 0, 0.8f}},
         {"flush, then along the wall", {2, 0, 0.7f}, {2.5f, 0, 0.7f}, {2.5f, 0, 0.7f}},
         {"at 45 degrees along a wall: slides", {2, 0, 0.9f}, {2.3f, 0, 0.6f}, {2.3f, 0, 0.7f}},
