@@ -60,7 +60,8 @@ mergeInto(LibraryManager.library, {
     };
     watchRatio();
     // KeyboardEvent.code -> GLFW_KEY_ token, for the keys the program polls.
-    var keys = { 'KeyW': 87, 'KeyA': 65, 'KeyS': 83, 'KeyD': 68, 'Space': 32, 'KeyF': 70, 'KeyH': 72, 'Escape': 256 };
+    var keys = { 'KeyW': 87, 'KeyA': 65, 'KeyS': 83, 'KeyD': 68, 'Space': 32, 'KeyF': 70, 'KeyH': 72, 'KeyM': 77,
+                 'Escape': 256 };
     // The keys that act on the page itself (move the focus, press a control, scroll): while the walk holds
     // the pointer they do nothing of that, and the focus stays on the view.
     var pageKeys = { 'Tab': 1, 'Space': 1, 'Enter': 1, 'NumpadEnter': 1, 'ArrowUp': 1, 'ArrowDown': 1,

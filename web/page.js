@@ -242,6 +242,7 @@
         }
       }],
     };
+    if (window.mazewalkPlay) window.mazewalkPlay.prepare(window.Module);  // the address's options (play.js)
     const script = document.createElement('script');
     script.src = window.mazewalkProgram || 'mazewalk.js';  // the benchmark's companion, where it sets one
     document.body.appendChild(script);

@@ -42,6 +42,8 @@ endforeach()
 mazewalk_site_copy(${PROJECT_SOURCE_DIR}/web/index.html index.html)
 mazewalk_site_copy(${PROJECT_SOURCE_DIR}/web/page.js page.js)
 mazewalk_site_copy(${PROJECT_SOURCE_DIR}/web/page.css page.css)
+mazewalk_site_copy(${PROJECT_SOURCE_DIR}/web/play.js play.js)
+mazewalk_site_copy(${PROJECT_SOURCE_DIR}/web/play.css play.css)
 mazewalk_site_copy(${PROJECT_SOURCE_DIR}/container.jpg container.jpg)
 mazewalk_site_copy(${PROJECT_SOURCE_DIR}/awesomeface.png awesomeface.png)
 # The licences: what the page holds and under which (web/notices.txt, which the page links to), the

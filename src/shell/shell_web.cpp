@@ -140,6 +140,10 @@ void frame(void* held) {
 int walk(GLFWwindow* window, Resources& resources) {
     deferEndingRequests();
     Walk* held = new Walk{window, std::move(resources)};
+    // A maze's drawing points at the maze it was made for (play.h), which has moved with the rest: it is
+    // made again for the maze's place on the heap (no frame has drawn, so it holds no chunk yet).
+    PlayState& play = held->resources.play;
+    if (play.ownMaze) play.world = createVisibleWorld(play.maze);
     emscripten_set_main_loop_arg(frame, held, 0, true);
     return 0;  // not reached: the page's loop has taken over
 }

@@ -332,6 +332,7 @@ async function openFirefox(nodeModules, paths, { display, at, webgl2, scale }) {
     keyUp: (key) => tab.keyboard.up(key),
     screenshot: async (file) => { await tab.screenshot({ path: file }); },
     goto: (u) => tab.goto(u),
+    setInputFiles: async (selector, file) => (await tab.$(selector)).uploadFile(file),
     download: async (click) => {
       const file = path.join(downloads, 'mazewalk-trace.txt');
       rmSync(file, { force: true });
@@ -357,7 +358,7 @@ async function openFirefox(nodeModules, paths, { display, at, webgl2, scale }) {
 }
 
 async function openWebKit(nodeModules, paths, { display, at, webgl2 }) {
-  const { Builder, Key } = requireFrom(nodeModules)('selenium-webdriver');
+  const { Builder, By, Key } = requireFrom(nodeModules)('selenium-webdriver');
   const port = await freePort();
   const driverProcess = spawn(paths.driver, ['--port=' + port, '--host=127.0.0.1'],
                               { env: display.env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -396,6 +397,8 @@ async function openWebKit(nodeModules, paths, { display, at, webgl2 }) {
         writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64'));
       },
       goto: (u) => driver.get(u),
+      // A file input is given its file as the keys typed into it, by WebDriver's rule.
+      setInputFiles: async (selector, file) => (await driver.findElement(By.css(selector))).sendKeys(file),
       // WebKitWebDriver saves no download where a test can find it, and MiniBrowser asks where to save one
       // in a dialog of its own: the page's own blob, as its link hands it to the browser, is read instead,
       // and the browser is not handed it. The blob is kept as the page makes its URL: the page's policy
@@ -521,6 +524,11 @@ function driverPage(d) {
     rmSync(whole);
   };
   page.locator = (selector) => locator(page, selector, false);
+  // As Playwright's, for one file from the disk: the input's change event then comes as a user's choice.
+  page.setInputFiles = async (selector, file) => {
+    await d.setInputFiles(selector, file);
+    await page.flush();
+  };
   page.request = {
     get: async (u) => {
       const r = await fetch(u);
