@@ -69,7 +69,7 @@ void buildMinimap(const Maze& maze, glm::vec3 eye, glm::vec3 front, float viewpo
         maze.exit->j >= w.firstColumn && maze.exit->j < w.firstColumn + w.columns)
         square(maze.exit->i, maze.exit->j, 0.0f, 0.0f, 1.0f, 1.0f);
 
-    // The eye: an arrow 1.2 cells long along the heading, its tip ahead. On screen, +z is right and +x down.
+    // The eye: an arrow along the heading, its tip ahead. On screen, +z is right and +x down.
     glm::vec2 heading(front.z, -front.x);
     const float length = std::hypot(heading.x, heading.y);
     heading = length > 0.0f ? heading / length : glm::vec2(-1.0f, 0.0f);
@@ -77,7 +77,8 @@ void buildMinimap(const Maze& maze, glm::vec3 eye, glm::vec3 front, float viewpo
     // An eye that walked off the grid (walls not solid) stays on the map's edge.
     const glm::vec2 at = glm::clamp(pixel(eye.x, eye.z), glm::vec2(left, upper - cell * static_cast<float>(w.rows)),
                                     glm::vec2(left + cell * static_cast<float>(w.columns), upper));
+    // Longer than it is wide (1.3 by 0.6 cells), so that which end is the tip is seen at a glance.
     push(at + heading * (0.7f * cell), kEyeU, kEyeV);
-    push(at - heading * (0.5f * cell) + side * (0.45f * cell), kEyeU, kEyeV);
-    push(at - heading * (0.5f * cell) - side * (0.45f * cell), kEyeU, kEyeV);
+    push(at - heading * (0.6f * cell) + side * (0.3f * cell), kEyeU, kEyeV);
+    push(at - heading * (0.6f * cell) - side * (0.3f * cell), kEyeU, kEyeV);
 }

@@ -58,47 +58,6 @@ const char* const kKnownOptions[] = {"help", "version", "solid", "maze", "random
 
 }  // namespace
 
-namespace {
-
-// "+" as a blank and "%XX" as its byte; a "%" without two hex digits stays as it is.
-std::string decodeQueryPart(const std::string& part) {
-    const auto hex = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    };
-    std::string out;
-    for (std::size_t k = 0; k < part.size(); ++k) {
-        if (part[k] == '+') {
-            out += ' ';
-        } else if (part[k] == '%' && k + 2 < part.size() && hex(part[k + 1]) >= 0 && hex(part[k + 2]) >= 0) {
-            out += static_cast<char>(hex(part[k + 1]) * 16 + hex(part[k + 2]));
-            k += 2;
-        } else {
-            out += part[k];
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
-std::vector<OptionWord> optionWordsFromQuery(const std::string& query) {
-    std::vector<OptionWord> words;
-    std::size_t at = !query.empty() && query[0] == '?' ? 1 : 0;
-    while (at <= query.size()) {
-        std::size_t end = query.find('&', at);
-        if (end == std::string::npos) end = query.size();
-        const std::string part = query.substr(at, end - at);
-        if (!part.empty()) {
-            const std::size_t equals = part.find('=');
-            OptionWord word{decodeQueryPart(part.substr(0, equals)), std::nullopt};
-            if (equals != std::string::npos) word.value = decodeQueryPart(part.substr(equals + 1));
-            words.push_back(word);
-        }
-        at = end + 1;
-    }
-    return words;
-}
-
 bool optionTakesValue(const std::string& name) { return name == "maze" || name == "seed" || name == "size"; }
 
 std::optional<PlayOptions> parseOptionWords(const std::vector<OptionWord>& words, std::string& error) {
@@ -141,7 +100,7 @@ std::optional<PlayOptions> parseOptionWords(const std::vector<OptionWord>& words
         } else if (word.name == "random") {
             options.random = true;
         } else if (word.name == "seed") {
-            options.seed = positiveNumber(*word.value, UINT64_MAX, why);
+            options.seed = positiveNumber(*word.value, kMaxMazeSeed, why);
             if (!options.seed) {
                 error = flag + ": " + why;
                 return std::nullopt;
@@ -219,8 +178,9 @@ std::string usageText() {
            "  --maze FILE    walk the maze in FILE: one row a line, 0 open, 1 crate wall, 2 face wall,\n"
            "                 S the start, E the exit (mazes/ holds examples)\n"
            "  --random       walk a new random maze (" + side + "x" + side + " cells unless --size says)\n"
-           "  --seed N       the random maze made from seed N (1 or more): the same N, the same maze;\n"
-           "                 implies --random. Without it one is chosen and said on standard error\n"
+           "  --seed N       the random maze made from seed N (1 to " + std::to_string(kMaxMazeSeed) + "): the same N,\n"
+           "                 the same maze; implies --random. Without it one is chosen and said on\n"
+           "                 standard error\n"
            "  --size N       a random maze of N x N cells; implies --random\n"
            "  --size WxH     W cells across (a line's characters, along z), H down (the lines, along x)\n"
            "  -h, --help     this text\n"

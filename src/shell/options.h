@@ -1,12 +1,11 @@
 #pragma once
 
-// The play options, read once at start-up from the command line (or, on the page, from its address) into
-// one plain value. Platform-free and GL-free: the unit tests and the web shell call the same parser.
+// The play options, read once at start-up from the command line into one plain value. Platform-free and
+// GL-free. The page turns its address ("?random&seed=7&solid") into the same command line (web/play.js), so
+// every door accepts exactly the same options with the same messages.
 //
-// Every option is a word with a name and, for some, a value. The command line spells them "--name VALUE"
-// or "--name=VALUE"; the page's address "name=value&..." (its query). Both are turned into the same list of
-// words and handed to parseOptionWords, so the two doors accept exactly the same options with the same
-// messages.
+// Every option is a word with a name and, for some, a value; the command line spells them "--name VALUE" or
+// "--name=VALUE".
 
 #include <cstdint>
 #include <optional>
@@ -43,11 +42,6 @@ std::optional<PlayOptions> parseOptionWords(const std::vector<OptionWord>& words
 // options that take one; "-h" is "--help". Misuse as parseOptionWords, plus an argument that is not an
 // option.
 std::optional<PlayOptions> parseCommandLine(int argc, const char* const* argv, std::string& error);
-
-// The page's address query ("?random&seed=7&size=31&solid", the leading "?" optional) as words for
-// parseOptionWords: split at "&", each "name" or "name=value", "+" and "%XX" decoded as a form encodes them;
-// empty parts are skipped. The page's own form builds the same query.
-std::vector<OptionWord> optionWordsFromQuery(const std::string& query);
 
 // Whether the option takes a value (maze, seed, size); an unknown name takes none.
 bool optionTakesValue(const std::string& name);

@@ -39,7 +39,7 @@ TEST(Options, GoodCommandLines) {
         {{"--maze=a b.txt", "--solid"}, true, false, "a b.txt", 0, 0, 0},
         {{"--random"}, false, true, nullptr, 0, d, d},
         {{"--seed", "7"}, false, true, nullptr, 7, d, d},  // a seed implies --random
-        {{"--random", "--seed=18446744073709551615"}, false, true, nullptr, 18446744073709551615u, d, d},
+        {{"--random", "--seed=4294967295"}, false, true, nullptr, 4294967295u, d, d},  // kMaxMazeSeed
         {{"--size", "31"}, false, true, nullptr, 0, 31, 31},
         // WxH: W columns (a line's characters), H rows (the lines).
         {{"--size", "40x3", "--solid"}, true, true, nullptr, 0, 3, 40},
@@ -103,6 +103,7 @@ TEST(Options, MisuseNamesTheOption) {
         {{"--seed", "+1"}, "--seed"},
         {{"--seed", "0"}, "--seed"},
         {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "4294967296"}, "--seed"},
         {{"--seed", "18446744073709551616"}, "--seed"},
         {{"--size", "abc"}, "--size"},
         {{"--size", "0"}, "--size"},
@@ -140,37 +141,6 @@ TEST(Options, WordsAsThePageGivesThem) {
     EXPECT_EQ(o->seed.value_or(0), 7u);
     EXPECT_EQ(o->rows, 31);
     EXPECT_FALSE(parseOptionWords({{"seed", std::nullopt}}, error));
-    EXPECT_NE(error.find("--seed"), std::string::npos) << error;
-}
-
-TEST(Options, TheAddressQueryAsWords) {
-    struct Case {
-        const char* query;
-        std::vector<std::pair<const char*, const char*>> words;  // nullptr: no value
-    };
-    const Case cases[] = {
-        {"?random&seed=7&size=31&solid", {{"random", nullptr}, {"seed", "7"}, {"size", "31"}, {"solid", nullptr}}},
-        {"solid", {{"solid", nullptr}}},
-        {"", {}},
-        {"?", {}},
-        {"&&solid&", {{"solid", nullptr}}},
-        {"size=31x15&seed=", {{"size", "31x15"}, {"seed", ""}}},
-        {"maze=my+maze%2Etxt&x=%zz%4", {{"maze", "my maze.txt"}, {"x", "%zz%4"}}},
-        {"a=b=c", {{"a", "b=c"}}},
-    };
-    for (const Case& c : cases) {
-        const std::vector<OptionWord> words = optionWordsFromQuery(c.query);
-        ASSERT_EQ(words.size(), c.words.size()) << c.query;
-        for (std::size_t k = 0; k < words.size(); ++k) {
-            EXPECT_EQ(words[k].name, c.words[k].first) << c.query;
-            EXPECT_EQ(words[k].value.has_value(), c.words[k].second != nullptr) << c.query;
-            if (words[k].value && c.words[k].second) {
-                EXPECT_EQ(*words[k].value, c.words[k].second) << c.query;
-            }
-        }
-    }
-    std::string error;
-    EXPECT_FALSE(parseOptionWords(optionWordsFromQuery("?seed=0"), error));
     EXPECT_NE(error.find("--seed"), std::string::npos) << error;
 }
 
