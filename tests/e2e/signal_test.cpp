@@ -145,7 +145,13 @@ TEST(Signals, LosingTheDisplayEndsItPromptlyWithAWholeTrace) {
     EXPECT_EQ(run.wait(2.0), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - gone, std::chrono::milliseconds(500));
     const std::string report = readFile(root.file("stderr.txt"));
-    EXPECT_NE(report.find("X connection to " + display + " broken"), std::string::npos) << report;
+    // Xlib says either, by what the read that found the server gone returned: "X connection to :N broken"
+    // (the end of the stream) or "XIO:  fatal IO error 11 (...) on X server ":N"" (EAGAIN, as on a loaded
+    // machine where the server's socket closes between the poll and the read).
+    const bool broken = report.find("X connection to " + display + " broken") != std::string::npos;
+    const bool fatalIo = report.find("fatal IO error") != std::string::npos &&
+                         report.find("on X server \"" + display + "\"") != std::string::npos;
+    EXPECT_TRUE(broken || fatalIo) << report;
     bool wellFormed = false;
     EXPECT_GE(parseTrace(run.output(), &wellFormed).size(), 20u);
     EXPECT_TRUE(wellFormed);
