@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "camera/camera.h"
+#include "maze/maze.h"
 
 // The sweep: each axis in turn, x then z, the other coordinate held. Moving along an axis, the footprint's
 // leading edge crosses cell faces one after another; the first face beyond which a row (or column) of cells
@@ -20,10 +21,6 @@ namespace {
 // In units: larger than float rounding at the largest maze's coordinates (1024 has an ulp of 1.2e-4),
 // far smaller than anything the eye could see.
 constexpr float kTouching = 1e-3f;
-
-// Beyond this, in units, a coordinate is far outside any maze; clamping there keeps the conversions to int
-// defined, and the cells there are all outside the grid.
-constexpr float kFarOutside = 4194304.0f;  // 2^22
 
 int floorIndex(float v) {
     return static_cast<int>(std::floor(std::fmax(-kFarOutside, std::fmin(kFarOutside, v))));

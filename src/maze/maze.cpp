@@ -15,10 +15,6 @@ Maze builtInMaze() {
     return maze;
 }
 
-// Beyond this, in units, a coordinate is far outside any maze (kMaxMazeSide is 1024); every float below it
-// is exact at a half, so the comparison with index + 0.5 below is exact.
-static constexpr float kFarOutside = 4194304.0f;  // 2^22
-
 // The whole number nearest to coordinate, a half going up: index spans [index - 0.5, index + 0.5). NaN
 // gives -1 and a coordinate beyond +-kFarOutside that bound, both outside every maze.
 static int nearestIndex(float coordinate) {

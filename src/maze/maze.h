@@ -12,6 +12,12 @@
 constexpr int kMinMazeSide = 3;
 constexpr int kMaxMazeSide = 1024;
 
+// In units: beyond +-kFarOutside a world coordinate is far outside any maze (kMaxMazeSide is 1024), so
+// code that turns coordinates into cell indices may clamp there first: the conversion to int stays defined
+// and every cell there is outside the grid. Every float below 2^22 is exact at a half, so a comparison with
+// index + 0.5 below it is exact.
+constexpr float kFarOutside = 4194304.0f;  // 2^22
+
 struct MazeCell {
     int i = 0;  // row: world x
     int j = 0;  // column: world z

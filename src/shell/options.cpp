@@ -176,7 +176,7 @@ std::string usageText() {
            "\n"
            "  --solid        walls and the ceiling stop you; you slide along a wall\n"
            "  --maze FILE    walk the maze in FILE: one row a line, 0 open, 1 crate wall, 2 face wall,\n"
-           "                 S the start, E the exit (mazes/ holds examples)\n"
+           "                 S the start, E the exit (the repository's mazes/ holds examples)\n"
            "  --random       walk a new random maze (" + side + "x" + side + " cells unless --size says)\n"
            "  --seed N       the random maze made from seed N (1 to " + std::to_string(kMaxMazeSeed) + "): the same N,\n"
            "                 the same maze; implies --random. Without it one is chosen and said on\n"

@@ -3,8 +3,8 @@
 // settles as the soak's does for the built-in walk.
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -25,9 +25,26 @@ long residentKb(pid_t pid) {
     return -1;
 }
 
-// Walks through the walls (no --solid) from the start corner across a 1001 x 1001 maze for 15 s, turning a
-// little each round and now and then in wire-frame (where nothing is hidden, so more chunks are drawn).
+// How far the eye has gone along the diagonal x = z from `from`, in units.
+double alongDiagonal(const TraceFrame& from, const TraceFrame& to) {
+    return ((to.camera.x - from.camera.x) + (to.camera.z - from.camera.z)) / std::sqrt(2.0);
+}
+
+// Walks through the walls (no --solid) from the start corner across a 1001 x 1001 maze, turning a little each
+// round and now and then in wire-frame (where nothing is hidden, so more chunks are drawn). The walk goes by
+// the program's own progress, not the clock: frames traced and where the eye is. Leaving the corner, more of
+// the grid comes within the chunks' reach (some 75 kB more kept a unit walked, all along this walk), so the
+// memory is compared over a stretch of ground: after a warm-up of rounds and units, sampled once a round over
+// the next kMeasuredUnits, half against half. A loaded machine's round covers more ground: fewer samples, the
+// same stretch (longer only if too few were taken).
 TEST(LargeMaze, AWalkAcrossKeepsTheTraceWholeAndTheMemoryFlat) {
+    constexpr int kWarmUpRounds = 20;
+    constexpr double kWarmUpUnits = 25.0, kMeasuredUnits = 50.0;  // along the diagonal
+    constexpr std::size_t kLeastSamples = 12;
+    // Every so many rounds (each at least 10 frames with W held) the eye must have gone on: one that stopped
+    // ends the test, not its time-out.
+    constexpr int kRoundsToGoOn = 50;
+    constexpr double kLeastGoneOnUnits = 0.5;
     XServer server;
     ASSERT_FALSE(server.display().empty());
     TempDir root;
@@ -43,21 +60,34 @@ TEST(LargeMaze, AWalkAcrossKeepsTheTraceWholeAndTheMemoryFlat) {
     const TraceFrame first = run.lastFrame();
     const std::size_t framesBefore = run.framesTraced();
 
-    constexpr double kSeconds = 15.0;
-    const auto start = std::chrono::steady_clock::now();
-    const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    std::vector<long> middle, last;  // kB, once a round
+    std::vector<long> measured;  // kB, once a round after the warm-up
+    std::size_t warmFrames = 0;
+    double warmUnits = 0.0, lastUnits = 0.0;
     run.keyDown("w");
-    for (int k = 0; elapsed() < kSeconds; ++k) {
+    for (int k = 0;; ++k) {
+        if (k > 0 && k % kRoundsToGoOn == 0) {
+            const double units = alongDiagonal(first, run.lastFrame());
+            ASSERT_GT(units, lastUnits + kLeastGoneOnUnits) << "the eye stopped walking at " << units << " units";
+            lastUnits = units;
+        }
         run.moveMouse(k % 2 ? 60 : -60, 0, 30);  // +-6 degrees
         if (k % 5 == 4) run.holdKeyForFrames("h", 3);
         if (k % 5 == 0) run.holdKeyForFrames("f", 3);
         ASSERT_TRUE(run.waitForMoreFrames(10));
         const long rss = residentKb(run.pid());
         ASSERT_GT(rss, 0);
-        const double t = elapsed();
-        if (t > kSeconds / 3.0) (t < 2.0 * kSeconds / 3.0 ? middle : last).push_back(rss);
+        const double units = alongDiagonal(first, run.lastFrame());
+        if (warmFrames == 0) {
+            if (k + 1 >= kWarmUpRounds && units >= kWarmUpUnits) {
+                warmFrames = run.framesTraced();
+                warmUnits = units;
+            }
+        } else {
+            measured.push_back(rss);
+            if (measured.size() >= kLeastSamples && units >= warmUnits + kMeasuredUnits) break;
+        }
     }
+    const std::size_t measuredFrames = run.framesTraced() - warmFrames;
     run.keyUp("w");
     run.holdKeyForFrames("f", 3);
     const TraceFrame end = run.lastFrame();
@@ -71,20 +101,24 @@ TEST(LargeMaze, AWalkAcrossKeepsTheTraceWholeAndTheMemoryFlat) {
         ASSERT_TRUE(std::isfinite(f.camera.x) && std::isfinite(f.camera.z));
         EXPECT_NEAR(f.camera.y, 0.0, 1e-6) << "nothing jumped";
     }
-    // Some 5 units a second into the maze along the diagonal, whatever the frames' pace.
+    // Along the diagonal: the heading wavers between 39 and 45 degrees.
     const double dx = end.camera.x - first.camera.x, dz = end.camera.z - first.camera.z;
-    EXPECT_GT(dx, 15.0);
-    EXPECT_GT(dz, 15.0);
+    EXPECT_GT(dx, 0.6 * alongDiagonal(first, end));
+    EXPECT_GT(dz, 0.6 * alongDiagonal(first, end));
 
-    ASSERT_GE(middle.size(), 3u);
-    ASSERT_GE(last.size(), 3u);
     const auto median = [](std::vector<long> v) {
         std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
         return v[v.size() / 2];
     };
-    EXPECT_LT(median(last) - median(middle), 4096)
-        << "resident memory grew from a median of " << median(middle) << " kB to " << median(last) << " kB";
+    const auto half = measured.begin() + static_cast<long>(measured.size() / 2);
+    const long earlier = median({measured.begin(), half}), later = median({half, measured.end()});
+    EXPECT_LT(later - earlier, 4096) << "resident memory grew from a median of " << earlier << " kB to " << later
+                                     << " kB over " << measured.size() << " rounds (" << measuredFrames
+                                     << " frames, " << alongDiagonal(first, end) - warmUnits << " units) after "
+                                     << warmUnits << " units of warm-up";
     EXPECT_LT(run.peakKilobytes(), 256 * 1024) << "peak resident memory, kB";
+    std::printf("%zu rounds measured, %zu frames, from %.1f to %.1f units; median %ld then %ld kB\n", measured.size(),
+                measuredFrames, warmUnits, alongDiagonal(first, end), earlier, later);
 }
 
 }  // namespace

@@ -110,20 +110,12 @@ protected:
         return readFrame();
     }
 
-    // What a frame of any other maze does: drawScene's preamble and ball, then the visible world.
-    Picture fast(const View& v, const Ball& ball, const VisibleWorld& world) {
+    // A frame of any other maze, as the program draws it: mazeOf's mazes have no exit, so no mark is drawn
+    // and the picture is the per-quad pass's.
+    Picture fast(const View& v, const Ball& ball, const VisibleWorld& world, const Maze& maze) {
         glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const Camera c = viewer(v);
-        shader_->use();
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, textures_.ContainerTexture);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, textures_.FaceTexture);
-        const glm::mat4 view = c.GetViewMatrix();
-        const glm::mat4 projection = projectionFor(c, textures_);
-        drawBall(resources(), ball, view, projection);
-        drawVisibleWorld(world, resources(), c, projection * view);
+        drawMazeScene(resources(), ball, viewer(v), world, maze);
         return readFrame();
     }
 
@@ -171,7 +163,7 @@ TEST_F(VisibleWorldTest, TheSamePictureAsThePerQuadPassAtEveryViewOfASweep) {
     std::string worstView;
     for (const View& v : sweep(maze)) {
         const Picture expected = perQuad(v, ball);
-        const Picture actual = fast(v, ball, world);
+        const Picture actual = fast(v, ball, world, maze);
         const PictureDifference d = comparePictures(actual, expected);
         // The tests' tolerance for one frame against another: rounding of the vertices' positions (the
         // per-quad pass turns each quad by its model matrix on the GPU, this one on the CPU) moves an edge's
@@ -207,7 +199,7 @@ TEST_F(VisibleWorldTest, WireFrameShowsTheSameEdges) {
     for (const View& v : {View{{1.0f, 0.0f, 1.0f}, 90.0f, 0.0f, 90.0f}, View{{13.0f, 0.0f, 12.0f}, -90.0f, 20.0f, 60.0f},
                           View{{10.0f, 3.0f, 10.0f}, 45.0f, -50.0f, 90.0f}}) {
         const std::vector<bool> expected = linesOf(perQuad(v, ball));
-        const std::vector<bool> actual = linesOf(fast(v, ball, world));
+        const std::vector<bool> actual = linesOf(fast(v, ball, world, maze));
         std::size_t lines = 0, differ = 0;
         for (std::size_t k = 0; k < expected.size(); ++k) {
             lines += expected[k];
