@@ -666,6 +666,17 @@ std::string exactly(const std::string& text) {
     return pattern + "$";
 }
 
+// Whether the walk's window has gone within timeoutSeconds. cmd writes the status once Windows has ended the
+// program, which may be before its Linux process has left the X server.
+bool waitForWalkWindowGone(const std::string& display, double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!waitForWindowNamed(display, "^testing open gl$", 0.0).empty()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        sleepSeconds(0.1);  // polling interval
+    }
+    return true;
+}
+
 // Double-clicked (`start`, a console of its own), the walk's console opens at the top left, titled with the
 // program's path, and closing it ends the walk: under Wine 8 with status 0.
 TEST(Windows, ClosingItsConsoleEndsTheWalk) {
@@ -682,9 +693,14 @@ TEST(Windows, ClosingItsConsoleEndsTheWalk) {
     ASSERT_TRUE(x != std::string::npos && y != std::string::npos) << geometry;
     EXPECT_LT(std::stoi(geometry.substr(x + 2)), 50) << "not at the left: " << geometry;
     EXPECT_LT(std::stoi(geometry.substr(y + 2)), 50) << "not at the top: " << geometry;
+    // Wine 8 calls no console handler here: the console's conhost, told to close, destroys its window and ends,
+    // and the walk is ended with it, with 0. A walk still starting up (its window is mapped before it reads
+    // its images and shaders) outlives the conhost and walks on without a console, and no later close
+    // reaches it; so the console is closed once the walk draws, in its frame loop.
+    ASSERT_TRUE(waitForStartView(*s.run)) << "the walk shows no start view";
     ASSERT_EQ(runCommand({MAZEWALK_CLOSE_WINDOW, console}, s.server.display()).status, 0);
     EXPECT_EQ(s.status(), 0);
-    EXPECT_EQ(waitForWindowNamed(s.server.display(), "^testing open gl$", 0.0), "") << "the walk's window is left";
+    EXPECT_TRUE(waitForWalkWindowGone(s.server.display(), 20.0)) << "the walk's window is left";
 }
 
 // Prints, of the console it runs in, the text of its first row (trailing blanks off) and the cursor's
