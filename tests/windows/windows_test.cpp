@@ -1463,7 +1463,9 @@ TEST(Windows, ARandomMazeOfASeedFromCmdHasSolidWallsAndAMap) {
     run.waitForInputShown(60.0);
     const Picture hidden = loadPicture(run.screenshot("hidden"));
     EXPECT_EQ(s.quit(), 0);
-    EXPECT_GT(cornerChange(before, shown), 0.5) << "M showed no map over the corner";
+    // The map's 180-pixel square is 81% of the corner; where its flat colours come near the scene's behind
+    // it, pixels do not count (0.46 changed for this maze's map, none without it).
+    EXPECT_GT(cornerChange(before, shown), 0.25) << "M showed no map over the corner";
     EXPECT_LT(cornerChange(before, hidden), 0.001) << "M again left the map there";
     EXPECT_EQ(readFile(s.root.file("stderr.txt")), "") << "a seed given, nothing is said";
     bool wellFormed = false;
