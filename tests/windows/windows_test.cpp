@@ -1443,7 +1443,8 @@ TEST(Windows, ARandomMazeOfASeedFromCmdHasSolidWallsAndAMap) {
     MazeCell at = maze.start;
     const double w = stopAlong(maze, at, 0, -1, &at);
     ASSERT_NEAR(w, 0.7, 1e-9) << "the border wall (1, 0), whose face is at z = 0.5";
-    EXPECT_NEAR(heldUntilStopped(run, "w", &Vec3::z, w), w, 1e-4) << "W held walked through the wall";
+    // Asserted: past a wall the eye stops nowhere the grid says, and each walk below would wait its minute.
+    ASSERT_NEAR(heldUntilStopped(run, "w", &Vec3::z, w), w, 1e-4) << "W held walked through the wall";
     at = maze.start;
     const double back = stopAlong(maze, at, 0, 1, &at);
     EXPECT_NEAR(heldUntilStopped(run, "s", &Vec3::z, back), back, 1e-4) << "S held along row 1";
