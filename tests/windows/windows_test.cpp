@@ -1367,6 +1367,7 @@ INSTANTIATE_TEST_SUITE_P(
 // walls, a maze file named by a path beyond ASCII relative to cmd's folder, a bad file and a bad option
 // refused before any window, and M's map. (Its own block, after the tier's other cases: it reuses their
 // WineSession, startedByCmd and windowsPath.)
+#include "camera/solid_walk.h"
 #include "maze/maze_random.h"
 
 namespace {
@@ -1378,15 +1379,14 @@ std::string startedByCmdWith(const std::string& options) { return startedByCmd("
 const std::string kUtf8Locale = "export LC_ALL=C.UTF-8; ";
 
 // Where an eye standing at cell (i, j), walking along (di, dj) through solid walls, stops: its coordinate
-// along that axis, kEyeHalfWidth (0.2 units, src/camera/solid_walk.h) short of the face of the first cell that
-// is not open (outside the grid counts as wall). `last` is the last open cell it stands in.
+// along that axis, the program's kEyeHalfWidth short of the face of the first cell that is not open (outside
+// the grid counts as wall). `last` is the last open cell it stands in.
 double stopAlong(const Maze& maze, MazeCell from, int di, int dj, MazeCell* last) {
-    constexpr double kEyeHalfWidth = 0.2;
     MazeCell at = from;
     while (maze.isOpen(at.i + di, at.j + dj)) at = {at.i + di, at.j + dj};
     *last = at;
     const double centre = di != 0 ? at.i : at.j;
-    return centre + (di + dj) * (0.5 - kEyeHalfWidth);
+    return centre + (di + dj) * (0.5 - static_cast<double>(kEyeHalfWidth));
 }
 
 // The share of pixels in the top right 200 x 200 corner that differ between two pictures: where M's map is.
@@ -1442,7 +1442,7 @@ TEST(Windows, ARandomMazeOfASeedFromCmdHasSolidWallsAndAMap) {
 
     MazeCell at = maze.start;
     const double w = stopAlong(maze, at, 0, -1, &at);
-    ASSERT_NEAR(w, 0.7, 1e-9) << "the border wall (1, 0), whose face is at z = 0.5";
+    ASSERT_NEAR(w, 0.7, 1e-6) << "0.2 from the face of the border wall (1, 0), at z = 0.5";
     // Asserted: past a wall the eye stops nowhere the grid says, and each walk below would wait its minute.
     ASSERT_NEAR(heldUntilStopped(run, "w", &Vec3::z, w), w, 1e-4) << "W held walked through the wall";
     at = maze.start;
