@@ -1378,3 +1378,176 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Unwritable>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// The play options from cmd, as README.txt has a Windows user give them: a random maze of a seed with solid
+// walls, a maze file named by a path beyond ASCII relative to cmd's folder, a bad file and a bad option
+// refused before any window, and M's map. (Its own block, after the tier's other cases: it reuses their
+// WineSession, startedByCmd and windowsPath.)
+#include "camera/solid_walk.h"
+#include "maze/maze_random.h"
+
+namespace {
+
+// cmd's command line with the options after the program's name (where startedByCmd puts a redirection).
+std::string startedByCmdWith(const std::string& options) { return startedByCmd(" " + options); }
+
+// Wine reads a path given on its command line in the locale's encoding: UTF-8, as a Linux user's paths are.
+const std::string kUtf8Locale = "export LC_ALL=C.UTF-8; ";
+
+// Where an eye standing at cell (i, j), walking along (di, dj) through solid walls, stops: its coordinate
+// along that axis, the program's kEyeHalfWidth short of the face of the first cell that is not open (outside
+// the grid counts as wall). `last` is the last open cell it stands in.
+double stopAlong(const Maze& maze, MazeCell from, int di, int dj, MazeCell* last) {
+    MazeCell at = from;
+    while (maze.isOpen(at.i + di, at.j + dj)) at = {at.i + di, at.j + dj};
+    *last = at;
+    const double centre = di != 0 ? at.i : at.j;
+    return centre + (di + dj) * (0.5 - static_cast<double>(kEyeHalfWidth));
+}
+
+// The share of pixels in the top right 200 x 200 corner that differ between two pictures: where M's map is.
+double cornerChange(const Picture& a, const Picture& b) {
+    int changed = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 600; x < 800; ++x) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c) d += std::abs(a.at(x, y, c) - b.at(x, y, c));
+            changed += d > 24;
+        }
+    return changed / 40000.0;
+}
+
+// The last n traced frames hold one value of `coordinate`: the eye has stopped on that axis.
+bool stoppedFor(const std::vector<TraceFrame>& frames, double Vec3::*coordinate, std::size_t n) {
+    if (frames.size() < n) return false;
+    for (std::size_t k = frames.size() - n; k < frames.size(); ++k)
+        if (frames[k].camera.*coordinate != frames.back().camera.*coordinate) return false;
+    return true;
+}
+
+// Holds key until the eye has stood still on `coordinate` for ten frames near `near` (or 60 s have passed);
+// the coordinate it stands at then.
+double heldUntilStopped(ProgramRun& run, const std::string& key, double Vec3::*coordinate, double near) {
+    run.holdKeyUntil(
+        key,
+        [&](const std::vector<TraceFrame>& frames) {
+            return std::fabs(frames.back().camera.*coordinate - near) < 0.05 && stoppedFor(frames, coordinate, 10);
+        },
+        60.0);
+    run.waitForInputShown(60.0);
+    return run.lastFrame().camera.*coordinate;
+}
+
+// --random --seed 7 --size 9 --solid from cmd: the eye starts at the maze's start (1, 1), and the walls that
+// stop it are that seed's maze as the Linux build's generator makes it (the same on every platform): W into
+// the border, S back along row 1, D down column 1, S along the row it reached, each to 0.2 from the face the
+// grid says. Seed 7's 9 x 9 has a wall right behind the start, where the built-in map (the options not taken)
+// has five open cells. M then shows the map in the top right corner and hides it again.
+TEST(Windows, ARandomMazeOfASeedFromCmdHasSolidWallsAndAMap) {
+    WineSession s(nullptr, kProgramFolder, "exec " + startedByCmdWith("--random --seed 7 --size 9 --solid"));
+    ASSERT_TRUE(s.up());
+    ProgramRun& run = *s.run;
+    const Maze maze = generateMaze(9, 9, 7);
+    ASSERT_EQ(maze.start, (MazeCell{1, 1}));
+    const TraceFrame first = run.frames().front();
+    EXPECT_EQ(first.camera.x, 1.0);
+    EXPECT_EQ(first.camera.y, 0.0);
+    EXPECT_EQ(first.camera.z, 1.0);
+    EXPECT_EQ(first.ball.x, 1.0) << "the ball falls over the start";
+    EXPECT_EQ(first.ball.z, 1.0);
+
+    MazeCell at = maze.start;
+    const double w = stopAlong(maze, at, 0, -1, &at);
+    ASSERT_NEAR(w, 0.7, 1e-6) << "0.2 from the face of the border wall (1, 0), at z = 0.5";
+    // Asserted: past a wall the eye stops nowhere the grid says, and each walk below would wait its minute.
+    ASSERT_NEAR(heldUntilStopped(run, "w", &Vec3::z, w), w, 1e-4) << "W held walked through the wall";
+    at = maze.start;
+    const double back = stopAlong(maze, at, 0, 1, &at);
+    EXPECT_NEAR(heldUntilStopped(run, "s", &Vec3::z, back), back, 1e-4) << "S held along row 1";
+    const double down = stopAlong(maze, at, 1, 0, &at);
+    EXPECT_NEAR(heldUntilStopped(run, "d", &Vec3::x, down), down, 1e-4) << "D held down column " << at.j;
+    const double along = stopAlong(maze, at, 0, 1, &at);
+    EXPECT_NEAR(heldUntilStopped(run, "s", &Vec3::z, along), along, 1e-4) << "S held along row " << at.i;
+    EXPECT_EQ(run.lastFrame().camera.y, 0.0);
+
+    ASSERT_TRUE(run.waitForBallAtRest(60.0));
+    const Picture before = loadPicture(run.screenshot("before"));
+    // Held for frames: the map toggles as the key goes down, not in each frame it is held.
+    run.holdKeyForFrames("m", 12);
+    run.waitForInputShown(60.0);
+    const Picture shown = loadPicture(run.screenshot("shown"));
+    run.holdKeyForFrames("m", 12);
+    run.waitForInputShown(60.0);
+    const Picture hidden = loadPicture(run.screenshot("hidden"));
+    EXPECT_EQ(s.quit(), 0);
+    // The map's 180-pixel square is 81% of the corner; where its flat colours come near the scene's behind
+    // it, pixels do not count (0.46 changed for this maze's map, none without it).
+    EXPECT_GT(cornerChange(before, shown), 0.25) << "M showed no map over the corner";
+    EXPECT_LT(cornerChange(before, hidden), 0.001) << "M again left the map there";
+    EXPECT_EQ(readFile(s.root.file("stderr.txt")), "") << "a seed given, nothing is said";
+    bool wellFormed = false;
+    parseTrace(run.output(), &wellFormed);
+    EXPECT_TRUE(wellFormed);
+}
+
+// A maze file in a folder whose name is beyond ASCII (and beyond the ANSI code page of a Western Windows),
+// named from cmd by a path relative to its folder, bin\: the eye starts at its S, at row 2, column 5.
+TEST(Windows, AMazeFileInAFolderBeyondAsciiStartsAtItsS) {
+    WineSession s(
+        [](const TempDir& root) {
+            std::filesystem::create_directories(root.file("Caf\u00e9/\u8ff7\u8def"));
+            root.write("Caf\u00e9/\u8ff7\u8def/maze.txt", "1111111\n1000001\n10000S1\n1111111\n");
+        },
+        kProgramFolder, kUtf8Locale + "exec " + startedByCmdWith("--maze ..\\..\\Caf\u00e9\\\u8ff7\u8def\\maze.txt"));
+    ASSERT_TRUE(s.up()) << readFile(s.root.file("stderr.txt"));
+    ProgramRun& run = *s.run;
+    const TraceFrame first = run.frames().front();
+    EXPECT_EQ(first.camera.x, 2.0);
+    EXPECT_EQ(first.camera.y, 0.0);
+    EXPECT_EQ(first.camera.z, 5.0);
+    EXPECT_EQ(first.ball.x, 2.0) << "the ball falls over the start";
+    EXPECT_EQ(first.ball.z, 5.0);
+    EXPECT_LT(clearColourShare(loadPicture(run.screenshot("maze_file"))), 0.01) << "walls all round, no hole";
+    EXPECT_EQ(s.quit(), 0);
+    EXPECT_EQ(readFile(s.root.file("stderr.txt")), "");
+}
+
+struct Refused {
+    const char* name;
+    std::string options;  // after the program's name on cmd's command line
+    std::string said;     // standard error's one line
+};
+
+void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
+
+class RefusedFromCmd : public ::testing::TestWithParam<Refused> {};
+
+// A bad maze file or a bad option: one line on standard error naming the file (with its line and column)
+// or the option, status 2, no window and no trace.
+TEST_P(RefusedFromCmd, OneLineStatus2AndNoWindow) {
+    const Refused& c = GetParam();
+    WineSession s(
+        [](const TempDir& root) {
+            std::filesystem::create_directories(root.file("Caf\u00e9/\u8ff7\u8def"));
+            root.write("Caf\u00e9/\u8ff7\u8def/ragged.txt", "111\n1S1\n11\n");
+        },
+        kProgramFolder, kUtf8Locale + "exec " + startedByCmdWith(c.options));
+    ASSERT_TRUE(s.run);
+    ASSERT_NE(s.run->wait(60.0), -1) << "still running";
+    EXPECT_EQ(s.status(), 2);
+    EXPECT_EQ(readFile(s.root.file("stderr.txt")), c.said);
+    EXPECT_EQ(s.run->output(), "") << "a trace: the walk started";
+    EXPECT_EQ(waitForWindowNamed(s.server.display(), "^testing open gl$", 0.0), "") << "a window opened";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, RefusedFromCmd,
+    ::testing::Values(
+        Refused{"RaggedMazeFile", "--maze ..\\..\\Caf\u00e9\\\u8ff7\u8def\\ragged.txt",
+                "mazewalk: ..\\..\\Caf\u00e9\\\u8ff7\u8def\\ragged.txt:3:3: this row has 2 cells where line 1 has 3 "
+                "(every row must have the same)\n"},
+        Refused{"SizeZero", "--random --size 0",
+                "mazewalk: --size: must be positive: 0 (mazewalk --help lists the options)\n"}),
+    [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+
+}  // namespace
