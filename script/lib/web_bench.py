@@ -13,8 +13,8 @@ on llvmpipe on two cores (taskset -c 0,1): the built-in walk, random mazes of si
 (seed 1) and an open 1024 x 1024 field (its file handed to the page in the tab's sessionStorage, as the page's
 own form leaves it), each swept over open cells spread over it x 4 headings (200 views in the mazes the goals
 name, 40 in the others), and a random 1024 x 1024 maze's start; each maze's start-up to its first frame and the
-engine's memory. Prints each goal beside its figure with the load, writes build/bench-web-mazes.md and .tsv,
-and the plot (build/mazes-web.png, or --plot PATH).
+engine's memory. Prints each goal beside its figure with the load, writes build/bench-web-mazes.md, .tsv and
+.json (every view), and the plot (build/mazes-web.png, or --plot PATH).
 
 usage: script/bench --web [--rounds N] [--seconds S] [--quick]
        script/bench --web --mazes [--rounds N] [--seconds S] [--quick] [--cells N] [--side-cells N] [--plot PNG]
@@ -203,6 +203,8 @@ def mazes(args):
     print(table)
     with open(os.path.join(BUILD, "bench-web-mazes.md"), "w") as out:
         out.write(table + "\n")
+    with open(os.path.join(BUILD, "bench-web-mazes.json"), "w") as out:  # every view's figure, every round
+        json.dump({"%s/%s" % key: got for key, got in runs.items()}, out)
     with open(os.path.join(BUILD, "bench-web-mazes.tsv"), "w") as out:
         out.write("\n".join(tsv) + "\n")
     plot_mazes(f, rasterizers, names, args.plot)
