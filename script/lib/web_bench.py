@@ -70,6 +70,7 @@ GOAL_PEAK_MB = 256
 def open_field(side):
     """The desktop benchmark's open field file (script/lib/bench.py): side x side open cells, no wall."""
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
     import bench
     return bench.open_field(side)
 
