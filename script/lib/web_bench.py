@@ -243,8 +243,8 @@ def plot_mazes(f, rasterizers, names, path):
 def main():
     parser = argparse.ArgumentParser(prog="script/bench --web", description=__doc__.split("\n\n")[0])
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--seconds", type=float, default=3.0, help="seconds each figure counts frames over")
-    parser.add_argument("--quick", action="store_true", help="one round of one second, two views")
+    parser.add_argument("--seconds", type=float, default=3.0, help="seconds each figure counts frames over (3; with --mazes 0.5 a view)")
+    parser.add_argument("--quick", action="store_true", help="one round of one second, two views (with --mazes: 8 views a maze, the 21 and 1001 mazes alone)")
     parser.add_argument("--mazes", action="store_true",
                         help="the program's own page with the play options: the built-in maze, random mazes of each "
                              "side and an open 1024 x 1024 field, each swept, with start-up and memory (Chromium, two "
