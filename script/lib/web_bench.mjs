@@ -10,7 +10,8 @@
 // instead opens the program's own page once for each address query of QUERIES_JSON ("" for the built-in
 // walk, "?random&seed=1&size=1001" for a maze: the play options' words) and counts its start view's frames.
 // Prints one JSON line: { engine, rasterizer, mazes: [{ query, fps }, ...] }.
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { openEngine, serve } from '../../tests/web/harness.mjs';
 
@@ -44,16 +45,124 @@ async function rate(page, count) {
 const positionsCount = () => ({ frames: Number(/^frame (\d+)/.exec(document.getElementById('positions').textContent)[1]),
                                 at: performance.now() });
 
+// The memory of this process's descendants (the engine's processes), from /proc, in MB: the renderer's and
+// the GPU process's resident peaks (VmHWM: the page's program runs in the one, its rasterizer in the
+// other), and all the processes' proportional share now (Pss: shared pages counted once in all).
+function engineMemory() {
+  const parents = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync('/proc/' + name + '/stat', 'utf8');
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch { /* gone meanwhile */ }
+  }
+  const ours = (pid) => { for (let p = pid; p > 1; p = parents.get(p) || 0) if (p === process.pid) return true; return false; };
+  const kb = (text, field) => Number((new RegExp(field + ':\\s+(\\d+)').exec(text) || [0, 0])[1]);
+  const out = { rendererPeakMb: 0, gpuPeakMb: 0, pssMb: 0 };
+  for (const pid of parents.keys()) {
+    if (pid === process.pid || !ours(pid)) continue;
+    try {
+      const command = readFileSync('/proc/' + pid + '/cmdline', 'latin1');
+      const peak = kb(readFileSync('/proc/' + pid + '/status', 'utf8'), 'VmHWM') / 1024;
+      if (command.includes('--type=renderer')) out.rendererPeakMb = Math.max(out.rendererPeakMb, peak);
+      if (command.includes('--type=gpu-process')) out.gpuPeakMb = Math.max(out.gpuPeakMb, peak);
+      out.pssMb += kb(readFileSync('/proc/' + pid + '/smaps_rollup', 'utf8'), 'Pss') / 1024;
+    } catch { /* gone meanwhile */ }
+  }
+  return out;
+}
+
+// The frames the page counts (its positions line) over `ms` of the page's own clock after `warmupFrames`,
+// timed in the page from one animation frame in which the count moved to another: whole frames, no
+// round trip in the span.
+const pageRate = ([warmupFrames, ms]) => new Promise((resolve) => {
+  const count = () => Number((/^frame (\d+)/.exec(document.getElementById('positions').textContent) || [0, 0])[1]);
+  let seen = count(), moved = 0, from = null;
+  function tick(now) {
+    const frames = count();
+    if (frames !== seen) {
+      seen = frames;
+      moved += 1;
+      if (from === null && moved > warmupFrames) from = { frames, now };
+      else if (from !== null && now - from.now >= ms) {
+        resolve((frames - from.frames) / ((now - from.now) / 1000));
+        return;
+      }
+    }
+    requestAnimationFrame(tick);
+  }
+  requestAnimationFrame(tick);
+});
+
 if (mazesMode) {
-  const server = await serve(site, {});
+  // KINDS_JSON: [{ name, query, file, cells }]: the page's address words, a maze file handed to the page as
+  // play.js takes one (its tab's sessionStorage, put there before the page's scripts run), and the open cells
+  // the sweep visits (0: the start view alone).
+  const kinds = views;
+  const server = await serve(site, {
+    'mazewalk-bench.js': readFileSync(path.join(benchDir, 'mazewalk-bench.js')),
+    'mazewalk-bench.wasm': readFileSync(path.join(benchDir, 'mazewalk-bench.wasm')),
+  });
   const out = { engine, rasterizer, mazes: [] };
+  const load = () => os.loadavg()[0];
   try {
-    for (const query of views) {
-      const program = await openEngine(engine, { nodeModules, rasterizer, url: server.url, start: 'index.html' + query });
+    for (const kind of kinds) {
+      // The first frame's record is seen as the page writes it (a mutation of the positions line), on the
+      // page's clock from the navigation's start: fetching, compiling, the maze made or read, start-up.
+      let init = "window.mazewalkProgram = 'mazewalk-bench.js';\n" +
+        "window.__benchFirstFrame = null;\n" +
+        "new MutationObserver((_, observer) => {\n" +
+        "  const p = document.getElementById('positions');\n" +
+        "  if (p && /^frame \\d+/.test(p.textContent)) { window.__benchFirstFrame = performance.now(); observer.disconnect(); }\n" +
+        "}).observe(document, { subtree: true, childList: true, characterData: true });\n";
+      if (kind.file) {
+        const bytes = readFileSync(kind.file).toString('latin1');
+        init += 'sessionStorage.setItem(' + JSON.stringify('mazewalk.maze') + ', ' +
+                JSON.stringify(JSON.stringify({ name: path.basename(kind.file), bytes })) + ');\n';
+      }
+      const program = await openEngine(engine, { nodeModules, rasterizer, url: server.url, start: 'index.html' + kind.query,
+                                                 init });
       try {
-        await program.page.waitForFunction(() => /^frame \d+/.test(document.getElementById('positions').textContent),
-                                           { timeout: 120000 });
-        out.mazes.push({ query, fps: await rate(program.page, positionsCount) });
+        const { page } = program;
+        // Or the walk did not start (a bad word, the maze file not found): the page says why, and so does this.
+        await page.waitForFunction(() => window.__benchFirstFrame !== null || !document.getElementById('ended').hidden,
+                                   null, { timeout: 180000 });
+        if (await page.evaluate(() => window.__benchFirstFrame === null)) {
+          throw new Error(kind.name + ': ' + await page.evaluate(() => document.getElementById('ended').textContent.trim()));
+        }
+        const figure = { name: kind.name, query: kind.query, startupMs: await page.evaluate(() => window.__benchFirstFrame),
+                         startupLoad: load() };
+        await page.waitForTimeout(1000);  // the start's chunks all built, the shaders' first use behind
+        Object.assign(figure, { atStart: engineMemory(), heapMb: await page.evaluate(() => Module.HEAP8.length / 1048576) });
+        figure.startFps = await page.evaluate(pageRate, [4, seconds * 1000]);
+        figure.startLoad = load();
+        figure.views = [];
+        if (kind.cells > 0) {
+          const words = await page.evaluate((q) => window.mazewalkPlay.programArguments(q).join('\n'), kind.query);
+          const cells = await page.evaluate(([w, n]) => Module.ccall('benchMazeViews', 'string', ['string', 'number'], [w, n]),
+                                            [words, kind.cells]);
+          if (!cells) throw new Error('no views for ' + kind.name);
+          for (const cell of cells.split(';')) {
+            const [i, j] = cell.split(' ').map(Number);
+            for (const [h, heading] of ['+x', '-x', '+z', '-z'].entries()) {
+              const placed = await page.evaluate(([i, j, h]) => Module.ccall('benchPlaceView', 'number',
+                                                                             ['number', 'number', 'string'], [i, j, h]),
+                                                 [i, j, heading]);
+              if (!placed) throw new Error('no view ' + heading);
+              // A new cell's first view builds the chunks round it, four a frame beyond those in view: it waits
+              // for them; the cell's other headings find them built.
+              figure.views.push({ i, j, heading, fps: await page.evaluate(pageRate, [h === 0 ? 30 : 6, seconds * 1000]) });
+            }
+          }
+          figure.sweepLoad = load();
+          Object.assign(figure, { afterSweep: engineMemory(),
+                                  heapMbAfter: await page.evaluate(() => Module.HEAP8.length / 1048576) });
+        }
+        const errors = page.errors.join('\n');
+        if (errors) throw new Error(kind.name + ': ' + errors);
+        out.mazes.push(figure);
+        console.error(kind.name + ' done');
       } finally {
         await program.close();
       }

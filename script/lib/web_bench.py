@@ -7,11 +7,17 @@ the rounds. Prints the table and writes it to build/bench-web.md. Asserts nothin
 reports against: the start view at 95% of the empty page's rate or more on all cores, 50 fps or more in the
 slowest view.
 
-With --mazes, the program's own page instead (the play options in its address), in Chromium on each of its two
-rasterizers on two cores: the start view of the built-in walk and of random mazes of side 21, 101, 251, 501 and
-1001 (seed 1), beside each other; writes build/bench-web-mazes.md. The page must take the address's words.
+With --mazes, the program's own page instead (its benchmark build: the same page and program, with the entries
+that list a maze's views and place the camera), the play options in its address, in Chromium on SwiftShader and
+on llvmpipe on two cores (taskset -c 0,1): the built-in walk, random mazes of side 21, 101, 251, 501 and 1001
+(seed 1) and an open 1024 x 1024 field (its file handed to the page in the tab's sessionStorage, as the page's
+own form leaves it), each swept over open cells spread over it x 4 headings (200 views in the mazes the goals
+name, 40 in the others), and a random 1024 x 1024 maze's start; each maze's start-up to its first frame and the
+engine's memory. Prints each goal beside its figure with the load, writes build/bench-web-mazes.md, .tsv and
+.json (every view), and the plot (build/mazes-web.png, or --plot PATH).
 
-usage: script/bench --web [--rounds N] [--seconds S] [--quick] [--mazes]
+usage: script/bench --web [--rounds N] [--seconds S] [--quick]
+       script/bench --web --mazes [--rounds N] [--seconds S] [--quick] [--cells N] [--side-cells N] [--plot PNG]
 """
 import argparse, json, os, platform, statistics, subprocess, sys, time
 
@@ -54,56 +60,213 @@ def slowest_views(count):
 
 
 MAZE_SIDES = (21, 101, 251, 501, 1001)  # as the desktop's script/bench --mazes, seed 1
+MAZE_SEED = 1
+BIG_SIDE = 1024      # the open field, and the random maze whose start-up and memory the goals name
+GOAL_SHARE = 0.90    # the 1001 maze's slowest view against the 21 maze's; the open field's against the built-in's
+GOAL_STARTUP_MS, GOAL_STARTUP_RATIO = 1000, 2.0
+GOAL_PEAK_MB = 256
+
+
+def open_field(side):
+    """The desktop benchmark's open field file (script/lib/bench.py): side x side open cells, no wall."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+    import bench
+    return bench.open_field(side)
+
+
+def maze_kinds(args):
+    """What --mazes measures: (name, side, address query, maze file handed to the page, open cells swept)."""
+    sides = MAZE_SIDES[:1] + MAZE_SIDES[-1:] if args.quick else MAZE_SIDES
+    goal_cells = 2 if args.quick else args.cells
+    kinds = [("built-in", 20, "", None, goal_cells)]
+    for n in sides:
+        kinds.append(("random %d" % n, n, "?random&seed=%d&size=%d" % (MAZE_SEED, n), None,
+                      goal_cells if n in (MAZE_SIDES[0], MAZE_SIDES[-1]) else min(goal_cells, args.side_cells)))
+    field = open_field(BIG_SIDE)
+    kinds.append(("open %d" % BIG_SIDE, BIG_SIDE, "?maze=" + os.path.basename(field), field, goal_cells))
+    kinds.append(("random %d" % BIG_SIDE, BIG_SIDE, "?random&seed=%d&size=%d" % (MAZE_SEED, BIG_SIDE), None, 0))
+    return kinds
 
 
 def mazes(args):
-    """The page's start view with no option and with each random maze, in Chromium on two cores."""
+    """The program's own page (its benchmark build: the program and benchPlaceView, benchMazeViews) with the
+    play options in its address, in Chromium on each rasterizer on two cores: each maze's start-up, memory
+    and a sweep of its views; each goal beside its figure with the load."""
     subprocess.run([os.path.join(ROOT, "script/web")], check=True, stdout=subprocess.DEVNULL)
+    env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
+    subprocess.run(["cmake", "--build", os.path.join(ROOT, "build-web-cmake"), "--target", "mazewalk_bench_page"],
+                   check=True, stdout=subprocess.DEVNULL, env=env)
     node_dir = os.path.join(BUILD, "web-node")
     subprocess.run([os.path.join(ROOT, "tests/web/install-driver"), node_dir], check=True)
-    env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
-    queries = [""] + ["?random&seed=1&size=%d" % n for n in (MAZE_SIDES[:2] if args.quick else MAZE_SIDES)]
+    kinds = maze_kinds(args)
+    spec = json.dumps([{"name": n, "query": q, "file": f, "cells": c} for n, _, q, f, c in kinds])
+    rasterizers = args.rasterizers.split(",")
     runs = {}
     for r in range(args.rounds):
-        for rasterizer in ("swiftshader", "llvmpipe"):
-            out = subprocess.run(["taskset", "-c", "0,1", "node", os.path.join(ROOT, "script/lib/web_bench.mjs"), "--mazes",
-                                  "chromium", rasterizer, str(args.seconds), json.dumps(queries),
-                                  os.path.join(node_dir, "node_modules"), os.path.join(ROOT, "build-web")],
-                                 capture_output=True, text=True, timeout=900, env=env)
+        for rasterizer in rasterizers:
+            out = subprocess.run(["taskset", "-c", args.cores, "node", os.path.join(ROOT, "script/lib/web_bench.mjs"),
+                                  "--mazes", "chromium", rasterizer, str(args.seconds), spec,
+                                  os.path.join(node_dir, "node_modules"), os.path.join(ROOT, "build-web"),
+                                  os.path.join(ROOT, "build-web-cmake/bench-page")],
+                                 capture_output=True, text=True, timeout=7200, env=env)
             if out.returncode != 0:
                 sys.exit("script/bench --web --mazes: chromium (%s) failed: %s" % (rasterizer, out.stderr[-1500:]))
             for m in json.loads(out.stdout.strip().splitlines()[-1])["mazes"]:
-                runs.setdefault((rasterizer, m["query"]), []).append(m["fps"])
-        print("round %d of %d done" % (r + 1, args.rounds), file=sys.stderr)
-    lines = ["`%s`, measured %s on %s (%s, %d cores), Debian's %s, headless, two cores (taskset -c 0,1), load "
-             "average %.1f at the end; %d round(s) of %g s after 1 s, medians. The start view of each."
+                runs.setdefault((rasterizer, m["name"]), []).append(m)
+            print("round %d of %d: %s done (load %.1f)" % (r + 1, args.rounds, rasterizer, os.getloadavg()[0]),
+                  file=sys.stderr)
+
+    median = statistics.median
+    def loads(got, *keys):
+        seen = [g[k] for g in got for k in keys if k in g]
+        return "–".join(sorted({"%.0f" % min(seen), "%.0f" % max(seen)}, key=float))
+
+    def figures(rasterizer, name):
+        got = runs[(rasterizer, name)]
+        f = {"startup": median(g["startupMs"] for g in got), "start_fps": median(g["startFps"] for g in got),
+             "renderer_mb": median(max(g["atStart"]["rendererPeakMb"], g.get("afterSweep", {}).get("rendererPeakMb", 0))
+                                   for g in got),
+             "gpu_mb": median(max(g["atStart"]["gpuPeakMb"], g.get("afterSweep", {}).get("gpuPeakMb", 0)) for g in got),
+             "heap_mb": median(g["heapMb"] for g in got), "heap_after_mb": median(g.get("heapMbAfter", g["heapMb"]) for g in got),
+             "load": loads(got, "startupLoad", "startLoad", "sweepLoad")}
+        if got[0]["views"]:
+            keys = [(v["i"], v["j"], v["heading"]) for v in got[0]["views"]]
+            fps = {k: median(g["views"][n]["fps"] for g in got) for n, k in enumerate(keys)}
+            slowest = min(keys, key=lambda k: fps[k])
+            f.update(views=len(keys), slowest_fps=fps[slowest], slowest_view=slowest, median_fps=median(fps.values()))
+        return f
+
+    f = {(r, n): figures(r, n) for r in rasterizers for n, *_ in kinds}
+    names = {"swiftshader": "SwiftShader", "llvmpipe": "llvmpipe (ANGLE gl-egl)"}
+    lines = ["`%s`, measured %s on %s (%s, %d cores), Debian's %s headless on cores %s (taskset); the program's "
+             "benchmark page (the site's page and program, with benchPlaceView and benchMazeViews) with the play "
+             "options in its address, a maze file in the tab's sessionStorage as the page's form leaves it; a sweep "
+             "of open cells spread over each maze in row order x 4 headings (as the desktop's), each view's frames "
+             "counted in the page over %g s after 30 frames (a cell's first heading) or 6; start-up: the navigation's "
+             "start to the first frame's record on the page; memory: the renderer's and the GPU process's resident "
+             "peaks (VmHWM) and the program's WebAssembly memory; %d round(s), medians; the load average (1 min) "
+             "over each row's measurement."
              % (" ".join(["script/bench", "--web"] + sys.argv[1:]), time.strftime("%Y-%m-%d"), cpu_model(),
-                platform.machine(), os.cpu_count(), engine_versions().split(",")[0], os.getloadavg()[0], args.rounds,
-                args.seconds), "",
-             "| rasterizer | " + " | ".join("built-in walk" if not q else "random %s" % q.rsplit("=", 1)[1]
-                                           for q in queries) + " |",
-             "|---|" + "---|" * len(queries)]
-    for rasterizer in ("swiftshader", "llvmpipe"):
-        lines.append("| %s | " % rasterizer + " | ".join("%.1f" % statistics.median(runs[(rasterizer, q)])
-                                                        for q in queries) + " |")
+                platform.machine(), os.cpu_count(), engine_versions().split(",")[0], args.cores, args.seconds,
+                args.rounds), "",
+             "| rasterizer | maze | views | slowest fps | its view | median fps | start view fps | start-up ms "
+             "| renderer peak MB | GPU process peak MB | wasm MB (start, end) | load |",
+             "|---|---|---|---|---|---|---|---|---|---|---|---|"]
+    tsv = ["# rasterizer\tmaze\tside\tslowest_fps\tmedian_fps\tstart_fps\tstartup_ms\trenderer_mb\tgpu_mb\theap_mb"]
+    for rasterizer in rasterizers:
+        for name, side, *_ in kinds:
+            g = f[(rasterizer, name)]
+            swept = "views" in g
+            lines.append("| %s | %s | %s | %s | %s | %s | %.1f | %.0f | %.0f | %.0f | %.0f, %.0f | %s |"
+                         % (names.get(rasterizer, rasterizer), name, g["views"] if swept else "",
+                            "%.1f" % g["slowest_fps"] if swept else "",
+                            "(%d, %d) %s" % g["slowest_view"] if swept else "", "%.1f" % g["median_fps"] if swept else "",
+                            g["start_fps"], g["startup"], g["renderer_mb"], g["gpu_mb"], g["heap_mb"], g["heap_after_mb"],
+                            g["load"]))
+            tsv.append("%s\t%s\t%d\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f"
+                       % (rasterizer, name, side, g.get("slowest_fps", 0), g.get("median_fps", 0), g["start_fps"],
+                          g["startup"], g["renderer_mb"], g["gpu_mb"], g["heap_after_mb"]))
+    verdict = lambda ok: "met" if ok else "MISSED"
+    small, large = "random %d" % MAZE_SIDES[0], "random %d" % MAZE_SIDES[-1]
+    opened, biggest = "open %d" % BIG_SIDE, "random %d" % BIG_SIDE
+    lines += ["", "| rasterizer | goal | figure | goal | |", "|---|---|---|---|---|"]
+    for rasterizer in rasterizers:
+        g = lambda name: f[(rasterizer, name)]
+        who = names.get(rasterizer, rasterizer)
+        share = g(large)["slowest_fps"] / g(small)["slowest_fps"]
+        lines.append("| %s | frame rate: the %s maze's slowest view against the %s maze's (%d and %d views) "
+                     "| %.1f / %.1f fps = %.0f%% (load %s; %s) | at least %.0f%% | %s |"
+                     % (who, large.split()[1], small.split()[1], g(large)["views"], g(small)["views"],
+                        g(large)["slowest_fps"], g(small)["slowest_fps"], 100 * share, g(large)["load"], g(small)["load"],
+                        100 * GOAL_SHARE, verdict(share >= GOAL_SHARE)))
+        share = g(opened)["slowest_fps"] / g("built-in")["slowest_fps"]
+        lines.append("| %s | frame rate: the open %d field's slowest view against the built-in maze's (%d and %d views) "
+                     "| %.1f / %.1f fps = %.0f%% (load %s; %s) | at least %.0f%% | %s |"
+                     % (who, BIG_SIDE, g(opened)["views"], g("built-in")["views"], g(opened)["slowest_fps"],
+                        g("built-in")["slowest_fps"], 100 * share, g(opened)["load"], g("built-in")["load"],
+                        100 * GOAL_SHARE, verdict(share >= GOAL_SHARE)))
+        worst = max(g(biggest)["startup"], g(opened)["startup"])
+        lines.append("| %s | start-up of a %d maze to its first frame (random; the open field's file) | %.0f ms (%.0f ms) "
+                     "| under %d ms | %s |" % (who, BIG_SIDE, g(biggest)["startup"], g(opened)["startup"], GOAL_STARTUP_MS,
+                                              verdict(worst < GOAL_STARTUP_MS)))
+        lines.append("| %s | the same against the built-in walk's %.0f ms | %.2f x (%.2f x) | under %.0f x | %s |"
+                     % (who, g("built-in")["startup"], g(biggest)["startup"] / g("built-in")["startup"],
+                        g(opened)["startup"] / g("built-in")["startup"], GOAL_STARTUP_RATIO,
+                        verdict(worst < GOAL_STARTUP_RATIO * g("built-in")["startup"])))
+        peak = max(g(biggest)["renderer_mb"], g(opened)["renderer_mb"])
+        lines.append("| %s | peak memory of a %d maze, the page's renderer (random; open, after its sweep) | %.0f MB (%.0f MB; "
+                     "the built-in walk's %.0f MB; the GPU process besides: %.0f, %.0f and %.0f MB) | under %d MB | %s |"
+                     % (who, BIG_SIDE, g(biggest)["renderer_mb"], g(opened)["renderer_mb"], g("built-in")["renderer_mb"],
+                        g(biggest)["gpu_mb"], g(opened)["gpu_mb"], g("built-in")["gpu_mb"], GOAL_PEAK_MB,
+                        verdict(peak < GOAL_PEAK_MB)))
     table = "\n".join(lines)
     print(table)
-    with open(os.path.join(BUILD, "bench-web-mazes.md"), "w") as f:
-        f.write(table + "\n")
+    with open(os.path.join(BUILD, "bench-web-mazes.md"), "w") as out:
+        out.write(table + "\n")
+    with open(os.path.join(BUILD, "bench-web-mazes.json"), "w") as out:  # every view's figure, every round
+        json.dump({"%s/%s" % key: got for key, got in runs.items()}, out)
+    with open(os.path.join(BUILD, "bench-web-mazes.tsv"), "w") as out:
+        out.write("\n".join(tsv) + "\n")
+    plot_mazes(f, rasterizers, names, args.plot)
+    print("plot: %s" % args.plot)
+
+
+def plot_mazes(f, rasterizers, names, path):
+    """The page's slowest view, start-up and renderer peak against the random mazes' side, each rasterizer a
+    line, the open field and the built-in walk marked beside them: one PNG of three panels."""
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    fig, axes = plt.subplots(1, 3, figsize=(12, 3.6))
+    panels = (("slowest view, fps (page, 2 cores)", "slowest_fps"), ("start-up to the first frame, ms", "startup"),
+              ("renderer's peak resident memory, MB", "renderer_mb"))
+    for ax, (title, key) in zip(axes, panels):
+        for n, rasterizer in enumerate(rasterizers):
+            sides = [s for s in MAZE_SIDES if (rasterizer, "random %d" % s) in f]
+            line, = ax.plot(sides, [f[(rasterizer, "random %d" % s)][key] for s in sides], "o-",
+                            label="random maze, " + names.get(rasterizer, rasterizer).split(" ")[0])
+            ax.plot([BIG_SIDE], [f[(rasterizer, "open %d" % BIG_SIDE)][key]], "s", color=line.get_color(),
+                    label="open field, " + names.get(rasterizer, rasterizer).split(" ")[0])
+            ax.axhline(f[(rasterizer, "built-in")][key], color=line.get_color(), linestyle=":",
+                       label="built-in walk, " + names.get(rasterizer, rasterizer).split(" ")[0])
+        ax.set_xscale("log")
+        ax.set_xlabel("side, cells")
+        ax.set_title(title)
+        ax.set_ylim(bottom=0)
+        ax.grid(True, alpha=0.3)
+    axes[0].legend(fontsize=7)
+    fig.tight_layout()
+    fig.savefig(path, dpi=80)
 
 
 def main():
     parser = argparse.ArgumentParser(prog="script/bench --web", description=__doc__.split("\n\n")[0])
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--seconds", type=float, default=3.0, help="seconds each figure counts frames over")
-    parser.add_argument("--quick", action="store_true", help="one round of one second, two views")
+    parser.add_argument("--seconds", type=float, default=3.0, help="seconds each figure counts frames over (3; with --mazes 0.5 a view)")
+    parser.add_argument("--quick", action="store_true", help="one round of one second, two views (with --mazes: 8 views a maze, the 21 and 1001 mazes alone)")
     parser.add_argument("--mazes", action="store_true",
-                        help="the page's start view with random mazes of each side (Chromium, two cores)")
+                        help="the program's own page with the play options: the built-in maze, random mazes of each "
+                             "side and an open 1024 x 1024 field, each swept, with start-up and memory (Chromium, two "
+                             "cores); writes build/bench-web-mazes.md and the plot")
+    parser.add_argument("--cells", type=int, default=50,
+                        help="with --mazes: open cells swept x 4 headings in the mazes the goals name (the built-in, "
+                             "the 21 and 1001 random mazes, the open field; default 50: 200 views)")
+    parser.add_argument("--side-cells", type=int, default=10,
+                        help="with --mazes: open cells swept in the random mazes of the other sides (default 10)")
+    parser.add_argument("--rasterizers", default="swiftshader,llvmpipe", help="with --mazes: chromium's, in turn")
+    parser.add_argument("--cores", default="0,1", help="with --mazes: the cores (taskset -c), two by default")
+    parser.add_argument("--plot", metavar="PNG", default=os.path.join(BUILD, "mazes-web.png"),
+                        help="where --mazes draws its plot (default: build/mazes-web.png)")
     args = parser.parse_args()
+    args.plot = os.path.abspath(args.plot)
+    if args.mazes and args.seconds == 3.0:
+        args.seconds = 0.5  # a view's span in a sweep of hundreds
     if args.quick:
-        args.rounds, args.seconds = 1, 1.0
+        args.rounds, args.seconds = 1, (0.5 if args.mazes else 1.0)
     # Set up once the arguments are read: --help and a wrong one install and build nothing.
-    subprocess.run([os.path.join(ROOT, "script", "bootstrap"), "bench", "web", "browsers"], check=True)
+    subprocess.run([os.path.join(ROOT, "script", "bootstrap"), "bench", "web", "browsers"] + (["plot"] if args.mazes else []),
+                   check=True)
     if args.mazes:
         mazes(args)
         return
