@@ -1048,7 +1048,9 @@ const cases = {
     await session(async (page, browser) => {
       await waitRecords(page, 10);
       await pointAtCanvas(page, 900, 300);  // beside the view: the keys go to the page under the pointer
-      await page.real.key('ctrl+plus');
+      // Ctrl and = (the key that holds +): xdotool's 'plus' is a shifted keysym it may bind to a spare keycode of
+      // its own, which no engine takes for its zoom (Debian 13's xdotool).
+      await page.real.key('ctrl+equal');
       await page.waitForFunction(() => document.getElementById('canvas').width !== 800);
       await waitRecords(page, 5);
       const [ratio, width, height, cssWidth] = await page.evaluate(() => {
