@@ -1,5 +1,6 @@
 #include "scene/exit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -32,7 +33,20 @@ std::array<glm::mat4, 3> exitMarkModels(MazeCell exit, glm::vec3 eye) {
 
 bool updateExitWatch(ExitWatch& watch, const Maze& maze, glm::vec3 eye) {
     if (watch.reached || !maze.exit) return false;
-    watch.reached = cellAt(eye.x, eye.z) == *maze.exit;
+    const glm::vec3 from = watch.watching ? watch.lastEye : eye;
+    watch.lastEye = eye;
+    watch.watching = true;
+    // The way from the previous place, looked at every tenth of a cell (no cell is crossed further in than
+    // that unseen), in at most kMostLooks looks: a frame of any length costs no more.
+    constexpr float kLookApart = 0.1f;  // units
+    constexpr int kMostLooks = 100000;
+    const float length = glm::length(glm::vec2(eye.x - from.x, eye.z - from.z));
+    const int looks = std::isfinite(length) ? std::min(kMostLooks, static_cast<int>(std::ceil(length / kLookApart))) : 0;
+    for (int k = 0; k <= looks && !watch.reached; ++k) {
+        const float t = looks == 0 ? 1.0f : static_cast<float>(k) / static_cast<float>(looks);
+        const glm::vec3 at = from + (eye - from) * t;
+        watch.reached = cellAt(at.x, at.z) == *maze.exit;
+    }
     return watch.reached;
 }
 

@@ -18,10 +18,13 @@ std::array<glm::mat4, 3> exitMarkModels(MazeCell exit, glm::vec3 eye);
 struct ExitWatch {
     float startSeconds = 0.0f;  // the walk's start, on the frame clock
     bool reached = false;
+    bool watching = false;      // whether lastEye holds the previous frame's eye
+    glm::vec3 lastEye{0.0f};    // where the previous check found the eye
 };
 
-// True in the one frame in which the eye is first in the exit's cell (rounded to the nearest cell, as the
-// cells are drawn); never for a maze without an exit. Later visits say nothing.
+// True in the one frame in which the eye first comes into the exit's cell (rounded to the nearest cell, as
+// the cells are drawn), anywhere along its way from the previous frame's place: a long frame can carry the
+// eye through a cell without ending in it. Never for a maze without an exit; later visits say nothing.
 bool updateExitWatch(ExitWatch& watch, const Maze& maze, glm::vec3 eye);
 
 // "exit reached in 42.3 s": seconds to a tenth.

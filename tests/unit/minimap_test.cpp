@@ -113,14 +113,33 @@ TEST(Minimap, ALargeMazeShowsAWindowRoundTheEye) {
 
 TEST(ExitWatch, SaysOnceWhenTheEyeIsInTheExitCell) {
     const Maze m = openMaze(5, 5);  // exit (3, 3)
+    ExitWatch beside;
+    EXPECT_FALSE(updateExitWatch(beside, m, {2.6f, 0.0f, 2.4f})) << "rounds to (3, 2)";
     ExitWatch watch;
-    EXPECT_FALSE(updateExitWatch(watch, m, {2.6f, 0.0f, 2.4f})) << "rounds to (3, 2)";
     EXPECT_FALSE(updateExitWatch(watch, m, {2.4f, 0.0f, 2.6f})) << "rounds to (2, 3)";
     EXPECT_TRUE(updateExitWatch(watch, m, {2.6f, 0.0f, 2.6f})) << "rounds to (3, 3): the exit's cell as drawn";
     EXPECT_FALSE(updateExitWatch(watch, m, {3.0f, 0.0f, 3.0f})) << "said once";
     ExitWatch none;
     EXPECT_FALSE(updateExitWatch(none, builtInMaze(), {1.0f, 0.0f, 1.0f})) << "no exit, nothing to reach";
     EXPECT_EQ(exitReachedText(42.34f), "exit reached in 42.3 s");
+}
+
+// A long frame (walls not solid: a frame of 0.6 s walks 3 cells) can carry the eye through the exit's cell
+// without ending in it: that is reaching it too; a way beside the cell is not.
+TEST(ExitWatch, AFrameThatCrossesTheExitReachesIt) {
+    const Maze m = openMaze(5, 5);  // exit (3, 3)
+    struct Case {
+        glm::vec3 from, to;
+        bool reached;
+    };
+    for (const Case c : {Case{{1, 0, 3}, {4.4f, 0, 3}, true}, Case{{1, 0, 1}, {4.4f, 0, 4.4f}, true},
+                         Case{{3, 0, 0}, {3, 0, 4.4f}, true}, Case{{1, 0, 2}, {4.4f, 0, 2}, false},
+                         Case{{2.4f, 0, 1}, {2.4f, 0, 4.4f}, false}, Case{{1, 0, 1}, {1, 0, 1}, false}}) {
+        ExitWatch watch;
+        EXPECT_FALSE(updateExitWatch(watch, m, c.from));
+        EXPECT_EQ(updateExitWatch(watch, m, c.to), c.reached)
+            << "(" << c.from.x << ", " << c.from.z << ") to (" << c.to.x << ", " << c.to.z << ")";
+    }
 }
 
 }  // namespace
