@@ -217,7 +217,7 @@ const cases = {
       }
       await page.keyboard.up('s');
       const eye = recs[recs.length - 1].camera;
-      expect(Math.abs(eye[2] - kSeed8Corridor) < 1e-4 && eye[0] === 1,
+      expect(Math.abs(eye[2] - kSeed8Corridor) < 1e-4 && Math.abs(eye[0] - 1) < 1e-4,
              'S held along row 1 of seed 8\'s maze stopped the eye at ' + eye + ', not z = ' + kSeed8Corridor);
       await clean(page, 'the random maze');
     }, { start: 'index.html?console&random&seed=8&size=15x11&solid' });
@@ -283,7 +283,9 @@ const cases = {
       await page.keyboard.up('w');
       const recs = await waitRecords(page, 2);
       const eye = recs[recs.length - 1].camera;
-      expect(Math.abs(eye[2] - kStoppedAt) < 1e-4 && eye[0] === 1,
+      // x within 1e-4 of 1, not exactly: at yaw -90 the heading's x is a rounding residue (-4.4e-8), which a
+      // long frame turns into a step of the last printed digit.
+      expect(Math.abs(eye[2] - kStoppedAt) < 1e-4 && Math.abs(eye[0] - 1) < 1e-4,
              'W held into the start wall with solid walls left the eye at ' + eye + ', not z = ' + kStoppedAt);
       await clean(page, 'the solid walk');
     });
