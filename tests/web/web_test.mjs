@@ -1054,14 +1054,16 @@ const cases = {
       // its own, which no engine takes for its zoom (Debian 13's xdotool).
       await page.evaluate(() => { window.__mazewalkUnzoomedWidth = innerWidth; });
       await page.real.key('ctrl+equal');
-      // A zoom shrinks the CSS viewport and raises the ratio; where the engine did not zoom on the keys at
-      // all (Debian 13's engines under Xvfb, both, for a reason not found), the page was never asked to
-      // follow anything: the case is skipped, said so, and the dense screen's case still holds there.
+      // What the page follows is the ratio. Where the engine's zoom leaves it at 1 (WebKit's always; Debian
+      // 13's Chromium and Firefox under Xvfb, whose zoom on these keys was seen to leave the canvas at 800),
+      // the page has nothing to follow: the case is skipped, saying what the engine did, and the dense
+      // screen's case still holds there.
       try {
-        await page.waitForFunction(() => innerWidth !== window.__mazewalkUnzoomedWidth || devicePixelRatio !== 1,
-                                   undefined, { timeout: 15000 });
+        await page.waitForFunction(() => devicePixelRatio !== 1, undefined, { timeout: 15000 });
       } catch (error) {
-        throw new Skipped('the engine did not zoom on Ctrl and = (innerWidth and devicePixelRatio unchanged)');
+        const [before, after] = await page.evaluate(() => [window.__mazewalkUnzoomedWidth, innerWidth]);
+        throw new Skipped('the engine left devicePixelRatio at 1 on Ctrl and = (innerWidth ' + before + ' -> ' +
+                          after + ')');
       }
       await page.waitForFunction(() => document.getElementById('canvas').width !== 800);
       await waitRecords(page, 5);
