@@ -100,13 +100,13 @@ def mazes(args):
     node_dir = os.path.join(BUILD, "web-node")
     subprocess.run([os.path.join(ROOT, "tests/web/install-driver"), node_dir], check=True)
     kinds = maze_kinds(args)
-    spec = json.dumps([{"name": n, "query": q, "file": f, "cells": c} for n, _, q, f, c in kinds])
+    kinds_json = json.dumps([{"name": n, "query": q, "file": f, "cells": c} for n, _, q, f, c in kinds])
     rasterizers = args.rasterizers.split(",")
     runs = {}
     for r in range(args.rounds):
         for rasterizer in rasterizers:
             out = subprocess.run(["taskset", "-c", args.cores, "node", os.path.join(ROOT, "script/lib/web_bench.mjs"),
-                                  "--mazes", "chromium", rasterizer, str(args.seconds), spec,
+                                  "--mazes", "chromium", rasterizer, str(args.seconds), kinds_json,
                                   os.path.join(node_dir, "node_modules"), os.path.join(ROOT, "build-web"),
                                   os.path.join(ROOT, "build-web-cmake/bench-page")],
                                  capture_output=True, text=True, timeout=7200, env=env)
