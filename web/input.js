@@ -125,7 +125,18 @@ mergeInto(LibraryManager.library, {
       listeners[i][0].addEventListener(listeners[i][1], listeners[i][2], { passive: false });
     }
     Module['mazewalkListeners'] = listeners;
+    // Each frame, the backing store is put back to the ratio's size if anything else set it (Debian 13's
+    // emscripten GLFW, HiDPI-aware, was seen to leave it at 800 x 600 after a zoom changed the ratio); the
+    // program's viewport follows. Nothing is done in a frame where it already fits.
+    Module['mazewalkKeepCanvasFitted'] = function() {
+      var width = canvas.width, height = canvas.height;
+      fitCanvas();
+      if (canvas.width !== width || canvas.height !== height) _mazewalkCanvasResized(canvas.width, canvas.height);
+    };
     Module['mazewalkStopWatchingRatio'] = function() { ratioQuery.removeEventListener('change', onRatioChanged); };
+  },
+  mazewalkKeepCanvasFitted: function() {
+    if (Module['mazewalkKeepCanvasFitted']) Module['mazewalkKeepCanvasFitted']();
   },
   mazewalkStopListening: function() {
     var listeners = Module['mazewalkListeners'] || [];

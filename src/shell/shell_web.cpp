@@ -94,6 +94,7 @@ EMSCRIPTEN_KEEPALIVE void mazewalkWheelTurned(double deltaY, int deltaMode, doub
 // taken off again.
 extern "C" void mazewalkListen();
 extern "C" void mazewalkStopListening();
+extern "C" void mazewalkKeepCanvasFitted();
 
 void createInput(GLFWwindow* window) {
     inputWindow = window;
@@ -129,6 +130,7 @@ void frame(void* held) {
         glfwTerminate();
         std::exit(standardTrace().failed ? 1 : 0);
     }
+    mazewalkKeepCanvasFitted();
     runFrame(walk.window, walk.resources);
 }
 
