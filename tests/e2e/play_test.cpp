@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "files.h"
+#include "play_checks.h"
 #include "program_run.h"
 #include "xserver.h"
 
@@ -104,14 +105,6 @@ TEST(Play, HelpListsTheOptionsAndStartsNothing) {
         EXPECT_NE(out.find(named), std::string::npos) << named << " in:\n" << out;
     EXPECT_EQ(out.find("ball: "), std::string::npos) << "no frame";
     EXPECT_EQ(s.standardError(), "");
-}
-
-// The last `n` frames all hold the same value of `coordinate` (the eye has stopped on that axis).
-bool stoppedFor(const std::vector<TraceFrame>& frames, double Vec3::*coordinate, std::size_t n) {
-    if (frames.size() < n) return false;
-    for (std::size_t k = frames.size() - n; k < frames.size(); ++k)
-        if (frames[k].camera.*coordinate != frames.back().camera.*coordinate) return false;
-    return true;
 }
 
 // Start (1, 1), facing the crate wall of (1, 0), whose face is at z = 0.5; (0, 1) behind the left hand is a
@@ -273,18 +266,6 @@ TEST(Play, ReachingTheExitSaysSoOnceAndTheWalkGoesOn) {
     ASSERT_TRUE(run.waitForMoreFrames(5));
     EXPECT_EQ(s.standardError(), err);
     EXPECT_EQ(run.quit(), 0);
-}
-
-// The share of pixels in the top right 200 x 200 corner that differ between two pictures.
-double cornerChange(const Picture& a, const Picture& b) {
-    int changed = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 600; x < 800; ++x) {
-            int d = 0;
-            for (int c = 0; c < 3; ++c) d += std::abs(a.at(x, y, c) - b.at(x, y, c));
-            changed += d > 24;
-        }
-    return changed / 40000.0;
 }
 
 TEST(Play, MTogglesTheMapWithAPlayOptionAndDoesNothingWithout) {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "files.h"
+#include "play_checks.h"
 #include "program_run.h"
 #include "xserver.h"
 
@@ -1403,26 +1404,6 @@ double stopAlong(const Maze& maze, MazeCell from, int di, int dj, MazeCell* last
     *last = at;
     const double centre = di != 0 ? at.i : at.j;
     return centre + (di + dj) * (0.5 - static_cast<double>(kEyeHalfWidth));
-}
-
-// The share of pixels in the top right 200 x 200 corner that differ between two pictures: where M's map is.
-double cornerChange(const Picture& a, const Picture& b) {
-    int changed = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 600; x < 800; ++x) {
-            int d = 0;
-            for (int c = 0; c < 3; ++c) d += std::abs(a.at(x, y, c) - b.at(x, y, c));
-            changed += d > 24;
-        }
-    return changed / 40000.0;
-}
-
-// The last n traced frames hold one value of `coordinate`: the eye has stopped on that axis.
-bool stoppedFor(const std::vector<TraceFrame>& frames, double Vec3::*coordinate, std::size_t n) {
-    if (frames.size() < n) return false;
-    for (std::size_t k = frames.size() - n; k < frames.size(); ++k)
-        if (frames[k].camera.*coordinate != frames.back().camera.*coordinate) return false;
-    return true;
 }
 
 // Holds key until the eye has stood still on `coordinate` for ten frames near `near` (or 60 s have passed);
